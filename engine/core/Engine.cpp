@@ -1,0 +1,562 @@
+#include "engine/core/Engine.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "engine/core/Log.h"
+
+namespace tx {
+
+namespace {
+Engine* g_engine = nullptr;
+constexpr int kMaxPhysicsStepsPerFrame = 8;
+constexpr double kTimeEpsilon = 1e-6;
+}  // namespace
+
+Engine& Engine::get() {
+  if (!g_engine) g_engine = new Engine();
+  return *g_engine;
+}
+
+void Engine::reset() {
+  // The old engine stays reachable while it tears down, so hooks that ask for it still work.
+  if (g_engine) delete g_engine;
+  g_engine = new Engine();
+}
+
+Clock& clock() { return engine().clock(); }
+
+CloneContext* CloneContext::current = nullptr;
+
+struct Engine::RoutineState {
+  uint64_t id = 0;
+  std::string name;
+  Component* owner = nullptr;
+  std::shared_ptr<LifeToken> ownerLife;
+  Routine::Handle handle;
+  bool running = false;
+  bool stopped = false;
+};
+
+namespace {
+Engine::RoutineState* g_currentRoutine = nullptr;
+}
+
+Engine::Engine()
+    : keepAlive_(std::make_unique<Scene>("DontDestroyOnLoad", -1)),
+      templates_(std::make_unique<Scene>("Templates", -1, true)) {}
+
+Engine::~Engine() {
+  if (active_) {
+    for (size_t i = 0; i < active_->roots_.size(); ++i) teardown(*active_->roots_[i]);
+  }
+  for (size_t i = 0; i < keepAlive_->roots_.size(); ++i) teardown(*keepAlive_->roots_[i]);
+  for (auto& r : routines_)
+    if (r->handle) r->handle.destroy();
+  routines_.clear();
+  active_.reset();
+  keepAlive_.reset();
+  templates_.reset();
+}
+
+// ---- scenes ----
+
+int Engine::registerScene(const std::string& name, SceneBuilder builder) {
+  for (size_t i = 0; i < builders_.size(); ++i)
+    if (builders_[i].first == name) {
+      builders_[i].second = std::move(builder);
+      return static_cast<int>(i);
+    }
+  builders_.emplace_back(name, std::move(builder));
+  return static_cast<int>(builders_.size()) - 1;
+}
+
+const std::string& Engine::sceneName(int index) const {
+  static const std::string none;
+  return index >= 0 && index < sceneCount() ? builders_[index].first : none;
+}
+
+int Engine::sceneIndex(const std::string& name) const {
+  for (size_t i = 0; i < builders_.size(); ++i)
+    if (builders_[i].first == name) return static_cast<int>(i);
+  return -1;
+}
+
+bool Engine::loadScene(const std::string& name) {
+  int index = sceneIndex(name);
+  if (index < 0) {
+    Log::error("scene '" + name + "' is not registered");
+    return false;
+  }
+  pendingLoad_ = index;
+  return true;
+}
+
+bool Engine::loadScene(int index) {
+  if (index < 0 || index >= sceneCount()) {
+    Log::error("no scene with build index " + std::to_string(index));
+    return false;
+  }
+  pendingLoad_ = index;
+  return true;
+}
+
+void Engine::reloadActiveScene() {
+  if (active_) loadScene(active_->buildIndex());
+}
+
+std::shared_ptr<AsyncLoad> Engine::loadSceneAsync(const std::string& name) {
+  auto op = std::make_shared<AsyncLoad>();
+  op->sceneName = name;
+  if (sceneIndex(name) < 0) {
+    Log::error("scene '" + name + "' is not registered");
+    return op;
+  }
+  asyncLoads_.push_back(op);
+  return op;
+}
+
+void Engine::advanceAsyncLoads() {
+  for (size_t i = 0; i < asyncLoads_.size();) {
+    auto& op = asyncLoads_[i];
+    // Loading is simulated over a few frames; activation waits at 0.9 until allowed.
+    if (op->progress < 0.9f) op->progress = std::min(0.9f, op->progress + 0.3f);
+    if (op->progress >= 0.9f && op->allowSceneActivation) {
+      pendingLoad_ = sceneIndex(op->sceneName);
+      op->progress = 1.0f;
+      op->isDone = true;
+      asyncLoads_.erase(asyncLoads_.begin() + static_cast<long>(i));
+      continue;
+    }
+    ++i;
+  }
+}
+
+void Engine::performLoad(const std::string& name, int index) {
+  if (active_) {
+    for (auto* s : subsystems_) s->sceneUnloading(*active_);
+    for (size_t i = 0; i < active_->roots_.size(); ++i) teardown(*active_->roots_[i]);
+    compactComponents();
+    active_.reset();
+  }
+  active_ = std::make_unique<Scene>(name, index);
+  Log::info("scene loaded: " + name);
+  ++building_;
+  builders_[index].second(*active_);
+  --building_;
+  for (size_t i = 0; i < active_->roots_.size(); ++i) wake(*active_->roots_[i]);
+}
+
+void Engine::dontDestroyOnLoad(SceneObject& obj) {
+  SceneObject* root = &obj.transform().root()->object();
+  if (root->scene_ == keepAlive_.get()) return;
+  root->dontDestroyOnLoad_ = true;
+  auto self = root->transform_.detach();
+  keepAlive_->roots_.push_back(std::move(self));
+  root->transform_.setScene(keepAlive_.get());
+}
+
+SceneObject* Engine::find(std::string_view path) const {
+  if (active_)
+    if (SceneObject* o = active_->find(path)) return o;
+  return keepAlive_->find(path);
+}
+
+SceneObject* Engine::findByName(std::string_view name) const {
+  if (active_)
+    if (SceneObject* o = active_->findByName(name)) return o;
+  return keepAlive_->findByName(name);
+}
+
+// ---- objects ----
+
+namespace {
+SceneObject* copyTree(const SceneObject& src, Scene& scene, Transform* parent, CloneContext& ctx) {
+  SceneObject* obj = parent ? parent->object().createChild(src.name) : scene.createObject(src.name);
+  obj->tag = src.tag;
+  obj->layer = src.layer;
+  ctx.map(&src, obj);
+  Transform& t = obj->transform();
+  t.setLocalPosition(src.transform().localPosition());
+  t.setLocalRotation(src.transform().localRotation());
+  t.setLocalScale(src.transform().localScale());
+  if (!src.activeSelf()) obj->setActive(false);
+  for (auto& c : src.components()) {
+    auto copy = c->clone();
+    ctx.map(c.get(), copy.get());
+    obj->addComponent(std::move(copy));
+  }
+  for (int i = 0; i < src.transform().childCount(); ++i)
+    copyTree(src.transform().child(i)->object(), scene, &t, ctx);
+  return obj;
+}
+}  // namespace
+
+SceneObject* Engine::instantiate(const SceneObject& original, Transform* parent) {
+  Scene* scene = parent ? parent->object().scene() : active_.get();
+  if (!scene) scene = keepAlive_.get();
+  ++building_;
+  CloneContext ctx;
+  CloneContext* outer = CloneContext::current;
+  CloneContext::current = &ctx;
+  SceneObject* copy = copyTree(original, *scene, parent, ctx);
+  CloneContext::current = outer;
+  ctx.apply();
+  --building_;
+  if (!copy->scene()->dormant()) wake(*copy);
+  return copy;
+}
+
+SceneObject* Engine::instantiate(const SceneObject& original, const Vec3& position, const Quat& rotation,
+                                 Transform* parent) {
+  ++building_;
+  SceneObject* copy = instantiate(original, parent);
+  copy->transform().setPosition(position);
+  copy->transform().setRotation(rotation);
+  --building_;
+  if (!copy->scene()->dormant()) wake(*copy);
+  return copy;
+}
+
+void Engine::destroy(SceneObject* obj, float delay) {
+  if (!obj) return;
+  if (delay <= 0) obj->destroying_ = true;
+  destroys_.push_back({Ref<Object>(obj), delay <= 0 ? -std::numeric_limits<double>::infinity()
+                                                    : clock_.time + delay});
+}
+
+void Engine::destroy(Component* c, float delay) {
+  if (!c) return;
+  destroys_.push_back({Ref<Object>(c), delay <= 0 ? -std::numeric_limits<double>::infinity()
+                                                  : clock_.time + delay});
+}
+
+void Engine::teardown(SceneObject& obj) {
+  for (size_t i = 0; i < obj.components_.size(); ++i) {
+    Component& c = *obj.components_[i];
+    if (c.destroyed_) continue;
+    c.destroyed_ = true;
+    stopRoutines(c);
+    if (c.enableCalled_) {
+      c.enableCalled_ = false;
+      c.onDisable();
+    }
+    if (c.created_) c.onDestroy();
+    if (c.slot_ < components_.size() && components_[c.slot_] == &c) components_[c.slot_] = nullptr;
+  }
+  for (size_t i = 0; i < obj.transform_.children_.size(); ++i) teardown(*obj.transform_.children_[i]);
+}
+
+void Engine::destroyNow(SceneObject& obj) {
+  teardown(obj);
+  auto owned = obj.transform_.detach();
+  owned.reset();
+}
+
+void Engine::destroyComponentNow(Component& c) {
+  if (c.destroyed_) return;
+  c.destroyed_ = true;
+  stopRoutines(c);
+  if (c.enableCalled_) {
+    c.enableCalled_ = false;
+    c.onDisable();
+  }
+  if (c.created_) c.onDestroy();
+  if (c.slot_ < components_.size() && components_[c.slot_] == &c) components_[c.slot_] = nullptr;
+  auto& list = c.owner_->components_;
+  for (size_t i = 0; i < list.size(); ++i)
+    if (list[i].get() == &c) {
+      list.erase(list.begin() + static_cast<long>(i));
+      break;
+    }
+}
+
+void Engine::processDestroys() {
+  // Destroys asked for by onDestroy hooks run in the same pass.
+  for (size_t i = 0; i < destroys_.size();) {
+    PendingDestroy& d = destroys_[i];
+    Object* target = d.target.get();
+    if (!target) {
+      destroys_.erase(destroys_.begin() + static_cast<long>(i));
+      continue;
+    }
+    if (d.at > clock_.time + kTimeEpsilon) {
+      ++i;
+      continue;
+    }
+    destroys_.erase(destroys_.begin() + static_cast<long>(i));
+    if (auto* obj = dynamic_cast<SceneObject*>(target))
+      destroyNow(*obj);
+    else if (auto* c = dynamic_cast<Component*>(target))
+      destroyComponentNow(*c);
+    i = 0;
+  }
+}
+
+// ---- lifecycle ----
+
+void Engine::componentAdded(Component& c) {
+  c.slot_ = components_.size();
+  components_.push_back(&c);
+}
+
+void Engine::wake(SceneObject& obj) {
+  if (!obj.activeInHierarchy_ || obj.destroying_) return;
+  Ref<SceneObject> self(&obj);
+  for (size_t i = 0; i < obj.components_.size(); ++i) {
+    Component* c = obj.components_[i].get();
+    if (c->destroyed_) continue;
+    Ref<Component> alive(c);
+    if (!c->created_) {
+      c->created_ = true;
+      c->onCreate();
+    }
+    if (!self || !obj.activeInHierarchy_) return;
+    if (alive && c->enabled_ && !c->enableCalled_ && !c->destroyed_) {
+      c->enableCalled_ = true;
+      c->onEnable();
+    }
+    if (!self || !obj.activeInHierarchy_) return;
+  }
+  for (size_t i = 0; i < obj.transform_.children_.size(); ++i) {
+    SceneObject& child = *obj.transform_.children_[i];
+    child.activeInHierarchy_ = child.activeSelf_;
+    wake(child);
+  }
+}
+
+void Engine::objectDeactivated(SceneObject& obj) {
+  for (size_t i = 0; i < obj.components_.size(); ++i) {
+    Component& c = *obj.components_[i];
+    stopRoutines(c);
+    if (c.enableCalled_) {
+      c.enableCalled_ = false;
+      c.onDisable();
+    }
+  }
+}
+
+void Engine::forEachLiveComponent(const std::function<void(Component&)>& fn) const {
+  for (size_t i = 0; i < components_.size(); ++i)
+    if (Component* c = components_[i]; c && !c->destroyed_) fn(*c);
+}
+
+void Engine::callPhase(void (Component::*hook)()) {
+  size_t n = components_.size();
+  for (size_t i = 0; i < n; ++i) {
+    Component* c = components_[i];
+    if (!c || c->destroyed_ || !c->started_ || !c->enableCalled_ || !c->owner_->activeInHierarchy_) continue;
+    (c->*hook)();
+  }
+}
+
+void Engine::compactComponents() {
+  size_t w = 0;
+  for (size_t r = 0; r < components_.size(); ++r)
+    if (Component* c = components_[r]) {
+      c->slot_ = w;
+      components_[w++] = c;
+    }
+  components_.resize(w);
+}
+
+void Engine::addSubsystem(Subsystem* s) {
+  if (std::find(subsystems_.begin(), subsystems_.end(), s) == subsystems_.end()) subsystems_.push_back(s);
+}
+void Engine::removeSubsystem(Subsystem* s) {
+  subsystems_.erase(std::remove(subsystems_.begin(), subsystems_.end(), s), subsystems_.end());
+}
+
+// ---- frame ----
+
+
+void Engine::frame(float realDelta) {
+  clock_.frameCount++;
+  clock_.unscaledDeltaTime = realDelta;
+  clock_.realtimeSinceStartup += realDelta;
+  clock_.deltaTime = realDelta * clock_.timeScale;
+  clock_.time += clock_.deltaTime;
+
+  advanceAsyncLoads();
+  if (pendingLoad_ >= 0) {
+    int index = pendingLoad_;
+    pendingLoad_ = -1;
+    performLoad(builders_[index].first, index);
+  }
+
+  for (auto* s : subsystems_) s->beginFrame();
+
+  auto runStarts = [this] {
+    size_t n = components_.size();
+    for (size_t i = 0; i < n; ++i) {
+      Component* c = components_[i];
+      if (!c || c->destroyed_ || c->started_ || !c->created_ || !c->enableCalled_ ||
+          !c->owner_->activeInHierarchy_)
+        continue;
+      c->started_ = true;
+      c->onStart();
+    }
+  };
+
+  physicsAccumulator_ += clock_.deltaTime;
+  float frameDelta = clock_.deltaTime;
+  int steps = 0;
+  while (physicsAccumulator_ + kTimeEpsilon >= clock_.fixedDeltaTime && clock_.fixedDeltaTime > 0) {
+    if (steps == kMaxPhysicsStepsPerFrame) {
+      physicsAccumulator_ = 0;  // too far behind: drop the backlog rather than spiral
+      break;
+    }
+    clock_.inPhysicsStep = true;
+    clock_.deltaTime = clock_.fixedDeltaTime;
+    clock_.fixedTime += clock_.fixedDeltaTime;
+    runStarts();
+    callPhase(&Component::onPhysicsStep);
+    for (auto* s : subsystems_) s->physicsStep(clock_.fixedDeltaTime);
+    resumeRoutines(RoutineWait::Kind::PhysicsStep);
+    clock_.inPhysicsStep = false;
+    physicsAccumulator_ -= clock_.fixedDeltaTime;
+    ++steps;
+  }
+  clock_.deltaTime = frameDelta;
+
+  runStarts();
+  callPhase(&Component::onFrame);
+  resumeRoutines(RoutineWait::Kind::NextFrame);
+  callPhase(&Component::onLateFrame);
+  callPhase(&Component::onInterfacePass);
+  for (auto* s : subsystems_) s->interfacePass();
+  processDestroys();
+  compactComponents();
+  for (auto* s : subsystems_) s->endFrame();
+}
+
+// ---- routines ----
+
+RoutineHandle Engine::startRoutine(Component& owner, Routine routine, std::string name) {
+  Routine::Handle h = routine.release();
+  if (!h) return {};
+  if (!owner.object().activeInHierarchy() || owner.destroyed_) {
+    Log::warning(std::string("routine not started: ") + owner.typeName() + " on '" + owner.object().name +
+                 "' is inactive");
+    h.destroy();
+    return {};
+  }
+  auto state = std::make_unique<RoutineState>();
+  state->id = nextRoutineId_++;
+  state->name = std::move(name);
+  state->owner = &owner;
+  state->ownerLife = owner.life();
+  state->handle = h;
+  RoutineState& r = *state;
+  routines_.push_back(std::move(state));
+  uint64_t id = r.id;
+  resume(r);
+  return {id};
+}
+
+void Engine::resume(RoutineState& r) {
+  RoutineState* outer = g_currentRoutine;
+  g_currentRoutine = &r;
+  r.running = true;
+  r.handle.resume();
+  r.running = false;
+  g_currentRoutine = outer;
+  if (r.stopped || r.handle.done()) finishRoutine(r);
+}
+
+void Engine::finishRoutine(RoutineState& r) {
+  uint64_t id = r.id;
+  bool completed = !r.stopped;
+  if (r.handle) r.handle.destroy();
+  r.handle = {};
+  r.stopped = true;
+  auto it = std::find_if(routines_.begin(), routines_.end(), [&](auto& p) { return p.get() == &r; });
+  std::unique_ptr<RoutineState> dead;
+  if (it != routines_.end()) {
+    dead = std::move(*it);
+    routines_.erase(it);
+  }
+  if (!completed) return;
+  // A parent waiting on this routine goes on at once.
+  for (size_t i = 0; i < routines_.size(); ++i) {
+    RoutineState& p = *routines_[i];
+    if (p.stopped || p.running || p.handle.promise().wait.kind != RoutineWait::Kind::Child ||
+        p.handle.promise().wait.child != id)
+      continue;
+    p.handle.promise().wait = {};
+    resume(p);
+    break;
+  }
+}
+
+bool Routine::ChildAwaiter::await_suspend(Routine::Handle parent) {
+  Engine::RoutineState* cur = g_currentRoutine;
+  if (!cur) return false;
+  Component* owner = cur->owner;
+  RoutineHandle childId = engine().startRoutine(*owner, std::move(child), cur->name);
+  if (!engine().isRunning(childId)) return false;  // finished at once
+  RoutineWait w(RoutineWait::Kind::Child);
+  w.child = childId.id;
+  parent.promise().wait = std::move(w);
+  return true;
+}
+
+void Engine::stopRoutine(RoutineHandle h) {
+  for (auto& r : routines_)
+    if (r->id == h.id && !r->stopped) {
+      r->stopped = true;
+      if (!r->running) finishRoutine(*r);
+      return;
+    }
+}
+
+void Engine::stopRoutines(const Component& owner, const std::string* name) {
+  std::vector<uint64_t> ids;
+  for (auto& r : routines_)
+    if (r->owner == &owner && !r->stopped && (!name || r->name == *name)) ids.push_back(r->id);
+  for (uint64_t id : ids) stopRoutine({id});
+}
+
+bool Engine::isRunning(RoutineHandle h) const {
+  for (auto& r : routines_)
+    if (r->id == h.id) return !r->stopped;
+  return false;
+}
+
+size_t Engine::routineCount() const {
+  size_t n = 0;
+  for (auto& r : routines_) n += !r->stopped;
+  return n;
+}
+
+void Engine::resumeRoutines(RoutineWait::Kind phase) {
+  std::vector<uint64_t> ids;
+  ids.reserve(routines_.size());
+  for (auto& r : routines_) ids.push_back(r->id);
+  for (uint64_t id : ids) {
+    auto it = std::find_if(routines_.begin(), routines_.end(), [&](auto& p) { return p->id == id; });
+    if (it == routines_.end()) continue;
+    RoutineState& r = **it;
+    if (r.stopped || r.running || !r.ownerLife->target) continue;
+    RoutineWait& w = r.handle.promise().wait;
+    bool ready = false;
+    if (phase == RoutineWait::Kind::PhysicsStep) {
+      ready = w.kind == RoutineWait::Kind::PhysicsStep;
+    } else if (w.frame < clock_.frameCount) {
+      switch (w.kind) {
+        case RoutineWait::Kind::NextFrame: ready = true; break;
+        case RoutineWait::Kind::Seconds: ready = clock_.time + kTimeEpsilon >= w.until; break;
+        case RoutineWait::Kind::RealSeconds: ready = clock_.realtimeSinceStartup + kTimeEpsilon >= w.until; break;
+        case RoutineWait::Kind::Until: ready = w.predicate && w.predicate(); break;
+        default: break;
+      }
+    }
+    if (ready) {
+      w = {};
+      resume(r);
+    }
+  }
+}
+
+}  // namespace tx

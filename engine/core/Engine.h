@@ -1,0 +1,143 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/Clock.h"
+#include "engine/core/Component.h"
+#include "engine/core/Routine.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
+
+namespace tx {
+
+// An engine module that takes part in the frame (input, physics, interface, audio, render).
+class Subsystem {
+ public:
+  virtual ~Subsystem() = default;
+  virtual void beginFrame() {}                // input and pointer events
+  virtual void physicsStep(float /*dt*/) {}   // after every onPhysicsStep: world step and callbacks
+  virtual void interfacePass() {}             // after every onInterfacePass: drawing
+  virtual void endFrame() {}                  // after deferred destroys
+  virtual void sceneUnloading(Scene&) {}
+};
+
+// Progress of an asynchronous scene load; holds at 0.9 until activation is allowed.
+struct AsyncLoad {
+  std::string sceneName;
+  float progress = 0.0f;
+  bool allowSceneActivation = true;
+  bool isDone = false;
+};
+
+using SceneBuilder = std::function<void(Scene&)>;
+
+class Engine {
+ public:
+  // The running engine; reset() starts a fresh one (tests do, between cases).
+  static Engine& get();
+  static void reset();
+
+  Engine();
+  ~Engine();
+  Engine(const Engine&) = delete;
+  Engine& operator=(const Engine&) = delete;
+
+  Clock& clock() { return clock_; }
+
+  // Scenes. Registration order is the build index.
+  int registerScene(const std::string& name, SceneBuilder builder);
+  int sceneCount() const { return static_cast<int>(builders_.size()); }
+  const std::string& sceneName(int buildIndex) const;
+  int sceneIndex(const std::string& name) const;  // -1 when unknown
+  // Takes effect at the start of the next frame. False (and logged) for an unknown scene.
+  bool loadScene(const std::string& name);
+  bool loadScene(int buildIndex);
+  void reloadActiveScene();
+  std::shared_ptr<AsyncLoad> loadSceneAsync(const std::string& name);
+  Scene* activeScene() const { return active_.get(); }
+  Scene& keepAliveScene() { return *keepAlive_; }
+  Scene& templateScene() { return *templates_; }
+  void dontDestroyOnLoad(SceneObject& obj);
+  // Searches the active scene, then the keep-alive scene.
+  SceneObject* find(std::string_view path) const;
+  SceneObject* findByName(std::string_view name) const;
+  template <class T>
+  T* findObjectOfType() const {
+    T* found = nullptr;
+    forEachLiveComponent([&](Component& c) {
+      if (!found && c.object().activeInHierarchy())
+        if (auto* t = dynamic_cast<T*>(&c)) found = t;
+    });
+    return found;
+  }
+
+  // Objects.
+  // Copies the whole tree into the active scene (or under parent) and wakes it at once.
+  SceneObject* instantiate(const SceneObject& original, Transform* parent = nullptr);
+  SceneObject* instantiate(const SceneObject& original, const Vec3& position, const Quat& rotation,
+                           Transform* parent = nullptr);
+  void destroy(SceneObject* obj, float delaySeconds = 0.0f);
+  void destroy(Component* c, float delaySeconds = 0.0f);
+
+  // Frame loop.
+  void frame(float realDelta);
+  void addSubsystem(Subsystem* s);
+  void removeSubsystem(Subsystem* s);
+
+  // Routines (Component::startRoutine is the usual entry).
+  RoutineHandle startRoutine(Component& owner, Routine routine, std::string name);
+  void stopRoutine(RoutineHandle h);
+  void stopRoutines(const Component& owner, const std::string* name = nullptr);
+  bool isRunning(RoutineHandle h) const;
+  size_t routineCount() const;
+
+  // Internal: component lifecycle bookkeeping.
+  void wake(SceneObject& obj);
+  void componentAdded(Component& c);
+  void objectDeactivated(SceneObject& obj);
+  void forEachLiveComponent(const std::function<void(Component&)>& fn) const;
+  bool buildingScene() const { return building_ > 0; }
+
+  struct RoutineState;
+
+ private:
+  struct PendingDestroy {
+    Ref<Object> target;
+    double at;
+  };
+
+  void performLoad(const std::string& name, int index);
+  void destroyNow(SceneObject& obj);
+  void destroyComponentNow(Component& c);
+  void teardown(SceneObject& obj);
+  void processDestroys();
+  void advanceAsyncLoads();
+  void resumeRoutines(RoutineWait::Kind kind);
+  void resume(RoutineState& r);
+  void finishRoutine(RoutineState& r);
+  void callPhase(void (Component::*hook)());
+  void compactComponents();
+
+  Clock clock_;
+  std::vector<std::pair<std::string, SceneBuilder>> builders_;
+  std::unique_ptr<Scene> active_;
+  std::unique_ptr<Scene> keepAlive_;
+  std::unique_ptr<Scene> templates_;
+  int pendingLoad_ = -1;
+  std::vector<std::shared_ptr<AsyncLoad>> asyncLoads_;
+  int building_ = 0;
+
+  std::vector<Component*> components_;  // live components in creation order; nulled on destroy
+  std::vector<PendingDestroy> destroys_;
+  std::vector<Subsystem*> subsystems_;
+  double physicsAccumulator_ = 0.0;
+
+  std::vector<std::unique_ptr<RoutineState>> routines_;
+  uint64_t nextRoutineId_ = 1;
+};
+
+inline Engine& engine() { return Engine::get(); }
+
+}  // namespace tx

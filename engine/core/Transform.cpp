@@ -1,0 +1,190 @@
+#include "engine/core/Transform.h"
+
+#include <algorithm>
+#include <cassert>
+#include <string>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
+
+namespace tx {
+
+Vec3 Transform::position() const {
+  return parent_ ? parent_->transformPoint(localPosition_) : localPosition_;
+}
+void Transform::setPosition(const Vec3& p) {
+  localPosition_ = parent_ ? parent_->inverseTransformPoint(p) : p;
+}
+Quat Transform::rotation() const {
+  return parent_ ? (parent_->rotation() * localRotation_).normalized() : localRotation_;
+}
+void Transform::setRotation(const Quat& q) {
+  localRotation_ = (parent_ ? parent_->rotation().inverse() * q : q).normalized();
+}
+Vec3 Transform::lossyScale() const {
+  return parent_ ? parent_->lossyScale().scaled(localScale_) : localScale_;
+}
+
+Vec3 Transform::transformPoint(const Vec3& p) const {
+  Vec3 inParent = localPosition_ + localRotation_ * localScale_.scaled(p);
+  return parent_ ? parent_->transformPoint(inParent) : inParent;
+}
+Vec3 Transform::inverseTransformPoint(const Vec3& w) const {
+  Vec3 inParent = parent_ ? parent_->inverseTransformPoint(w) : w;
+  Vec3 v = localRotation_.inverse() * (inParent - localPosition_);
+  auto div = [](float a, float b) { return std::fabs(b) > 1e-9f ? a / b : 0.0f; };
+  return {div(v.x, localScale_.x), div(v.y, localScale_.y), div(v.z, localScale_.z)};
+}
+Vec3 Transform::transformVector(const Vec3& v) const {
+  Vec3 inParent = localRotation_ * localScale_.scaled(v);
+  return parent_ ? parent_->transformVector(inParent) : inParent;
+}
+Vec3 Transform::inverseTransformVector(const Vec3& w) const {
+  Vec3 inParent = parent_ ? parent_->inverseTransformVector(w) : w;
+  Vec3 v = localRotation_.inverse() * inParent;
+  auto div = [](float a, float b) { return std::fabs(b) > 1e-9f ? a / b : 0.0f; };
+  return {div(v.x, localScale_.x), div(v.y, localScale_.y), div(v.z, localScale_.z)};
+}
+
+void Transform::translate(const Vec3& d, Space space) {
+  setPosition(position() + (space == Space::Self ? transformDirection(d) : d));
+}
+void Transform::rotate(const Vec3& e, Space space) {
+  Quat q = Quat::euler(e);
+  if (space == Space::Self)
+    setLocalRotation(localRotation_ * q);
+  else
+    setRotation(q * rotation());
+}
+void Transform::rotate(const Vec3& axis, float degrees, Space space) {
+  Quat q = Quat::angleAxis(degrees, axis);
+  if (space == Space::Self)
+    setLocalRotation(localRotation_ * q);
+  else
+    setRotation(q * rotation());
+}
+void Transform::rotateAround(const Vec3& point, const Vec3& axis, float degrees) {
+  Quat q = Quat::angleAxis(degrees, axis);
+  setPosition(point + q * (position() - point));
+  setRotation(q * rotation());
+}
+void Transform::lookAt(const Vec3& target, const Vec3& up) {
+  Vec3 d = target - position();
+  if (d.sqrLength() > 1e-12f) setRotation(Quat::lookRotation(d, up));
+}
+
+Transform* Transform::child(int index) const {
+  if (index < 0 || index >= childCount()) return nullptr;
+  return &children_[index]->transform();
+}
+
+Transform* Transform::find(std::string_view path) const {
+  const Transform* cur = this;
+  while (!path.empty()) {
+    size_t slash = path.find('/');
+    std::string_view part = path.substr(0, slash);
+    const Transform* next = nullptr;
+    for (auto& c : cur->children_)
+      if (c->name == part) {
+        next = &c->transform();
+        break;
+      }
+    if (!next) return nullptr;
+    cur = next;
+    if (slash == std::string_view::npos) break;
+    path.remove_prefix(slash + 1);
+  }
+  return const_cast<Transform*>(cur);
+}
+
+Transform* Transform::findDeep(std::string_view name) const {
+  for (auto& c : children_) {
+    if (c->name == name) return &c->transform();
+    if (Transform* t = c->transform().findDeep(name)) return t;
+  }
+  return nullptr;
+}
+
+Transform* Transform::root() {
+  Transform* t = this;
+  while (t->parent_) t = t->parent_;
+  return t;
+}
+
+std::vector<std::unique_ptr<SceneObject>>& Transform::siblings() const {
+  if (parent_) return parent_->children_;
+  assert(owner_->scene_);
+  return owner_->scene_->roots_;
+}
+
+int Transform::siblingIndex() const {
+  auto& sib = siblings();
+  for (size_t i = 0; i < sib.size(); ++i)
+    if (sib[i].get() == owner_) return static_cast<int>(i);
+  return -1;
+}
+
+void Transform::setSiblingIndex(int index) {
+  auto& sib = siblings();
+  int cur = siblingIndex();
+  if (cur < 0) return;
+  index = std::clamp(index, 0, static_cast<int>(sib.size()) - 1);
+  auto item = std::move(sib[cur]);
+  sib.erase(sib.begin() + cur);
+  sib.insert(sib.begin() + index, std::move(item));
+}
+
+bool Transform::isChildOf(const Transform& other) const {
+  for (const Transform* t = this; t; t = t->parent_)
+    if (t == &other) return true;
+  return false;
+}
+
+std::string Transform::path() const {
+  std::string p = owner_->name;
+  for (const Transform* t = parent_; t; t = t->parent_) p = t->owner_->name + "/" + p;
+  return p;
+}
+
+std::unique_ptr<SceneObject> Transform::detach() {
+  auto& sib = siblings();
+  for (size_t i = 0; i < sib.size(); ++i)
+    if (sib[i].get() == owner_) {
+      auto self = std::move(sib[i]);
+      sib.erase(sib.begin() + static_cast<long>(i));
+      return self;
+    }
+  return nullptr;
+}
+
+void Transform::setParent(Transform* newParent, bool worldPositionStays) {
+  if (newParent == parent_) return;
+  if (newParent && newParent->isChildOf(*this)) return;  // would make a cycle
+  Vec3 wp = position();
+  Quat wr = rotation();
+  Vec3 ws = lossyScale();
+  Scene* targetScene = newParent ? newParent->owner_->scene_ : owner_->scene_;
+  auto self = detach();
+  parent_ = newParent;
+  if (newParent)
+    newParent->children_.push_back(std::move(self));
+  else
+    targetScene->roots_.push_back(std::move(self));
+  if (owner_->scene_ != targetScene) setScene(targetScene);
+  if (worldPositionStays) {
+    setPosition(wp);
+    setRotation(wr);
+    Vec3 ps = newParent ? newParent->lossyScale() : Vec3::one();
+    auto div = [](float a, float b) { return std::fabs(b) > 1e-9f ? a / b : a; };
+    localScale_ = {div(ws.x, ps.x), div(ws.y, ps.y), div(ws.z, ps.z)};
+  }
+  owner_->refreshActive(newParent ? newParent->owner_->activeInHierarchy() : true);
+}
+
+void Transform::setScene(Scene* s) {
+  owner_->scene_ = s;
+  for (auto& c : children_) c->transform().setScene(s);
+}
+
+}  // namespace tx

@@ -1,0 +1,97 @@
+#pragma once
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "engine/math/Vec.h"
+
+namespace tx {
+
+class SceneObject;
+class Scene;
+
+enum class Space { Self, World };
+
+// Position, rotation and scale of a scene object, and its place in the hierarchy.
+// A transform owns its children.
+class Transform {
+ public:
+  explicit Transform(SceneObject& owner) : owner_(&owner) {}
+  Transform(const Transform&) = delete;
+  Transform& operator=(const Transform&) = delete;
+
+  SceneObject& object() const { return *owner_; }
+
+  // Local values.
+  Vec3 localPosition() const { return localPosition_; }
+  void setLocalPosition(const Vec3& p) { localPosition_ = p; }
+  Quat localRotation() const { return localRotation_; }
+  void setLocalRotation(const Quat& q) { localRotation_ = q.normalized(); }
+  Vec3 localScale() const { return localScale_; }
+  void setLocalScale(const Vec3& s) { localScale_ = s; }
+  Vec3 localEulerAngles() const { return localRotation_.eulerAngles(); }
+  void setLocalEulerAngles(const Vec3& e) { setLocalRotation(Quat::euler(e)); }
+
+  // World values.
+  Vec3 position() const;
+  void setPosition(const Vec3& p);
+  Quat rotation() const;
+  void setRotation(const Quat& q);
+  Vec3 eulerAngles() const { return rotation().eulerAngles(); }
+  void setEulerAngles(const Vec3& e) { setRotation(Quat::euler(e)); }
+  Vec3 lossyScale() const;
+
+  Vec3 forward() const { return rotation() * Vec3::forward(); }
+  Vec3 right() const { return rotation() * Vec3::right(); }
+  Vec3 up() const { return rotation() * Vec3::up(); }
+
+  Vec3 transformPoint(const Vec3& local) const;
+  Vec3 inverseTransformPoint(const Vec3& world) const;
+  Vec3 transformDirection(const Vec3& local) const { return rotation() * local; }
+  Vec3 inverseTransformDirection(const Vec3& world) const { return rotation().inverse() * world; }
+  Vec3 transformVector(const Vec3& local) const;
+  Vec3 inverseTransformVector(const Vec3& world) const;
+
+  void translate(const Vec3& d, Space space = Space::Self);
+  void rotate(const Vec3& eulerDegrees, Space space = Space::Self);
+  void rotate(const Vec3& axis, float degrees, Space space = Space::Self);
+  void rotateAround(const Vec3& point, const Vec3& axis, float degrees);
+  void lookAt(const Vec3& worldPoint, const Vec3& up = Vec3::up());
+
+  // Hierarchy.
+  Transform* parent() const { return parent_; }
+  // Moves this object under newParent (nullptr: a root of its scene). worldPositionStays keeps the world pose.
+  void setParent(Transform* newParent, bool worldPositionStays = true);
+  int childCount() const { return static_cast<int>(children_.size()); }
+  Transform* child(int index) const;
+  // "A/B/C" below this transform; nullptr when any step is missing.
+  Transform* find(std::string_view path) const;
+  // Depth-first search for a descendant with this name.
+  Transform* findDeep(std::string_view name) const;
+  Transform* root();
+  int siblingIndex() const;
+  void setSiblingIndex(int index);
+  void setAsFirstSibling() { setSiblingIndex(0); }
+  void setAsLastSibling() { setSiblingIndex(1 << 30); }
+  bool isChildOf(const Transform& other) const;
+  // "Root/Child/This"
+  std::string path() const;
+
+ private:
+  friend class SceneObject;
+  friend class Scene;
+  friend class Engine;
+
+  std::unique_ptr<SceneObject> detach();  // from parent or scene roots
+  void setScene(Scene* s);
+  std::vector<std::unique_ptr<SceneObject>>& siblings() const;
+
+  SceneObject* owner_;
+  Transform* parent_ = nullptr;
+  std::vector<std::unique_ptr<SceneObject>> children_;
+  Vec3 localPosition_{};
+  Quat localRotation_{};
+  Vec3 localScale_{1, 1, 1};
+};
+
+}  // namespace tx

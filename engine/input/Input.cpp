@@ -1,0 +1,28 @@
+#include "engine/input/Input.h"
+
+namespace tx {
+
+Input& Input::get() {
+  static Input input;
+  return input;
+}
+
+void Input::pressKey(const std::string& name) {
+  if (held_.insert(name).second) down_.insert(name);
+}
+void Input::releaseKey(const std::string& name) {
+  if (held_.erase(name)) up_.insert(name);
+}
+void Input::endFrame() {
+  down_.clear();
+  up_.clear();
+}
+void Input::reset() {
+  acceleration = {};
+  touches.clear();
+  held_.clear();
+  down_.clear();
+  up_.clear();
+}
+
+}  // namespace tx
