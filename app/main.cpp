@@ -1,1 +1,43 @@
-int main() { return 0; }
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/Boot.h"
+#include "app/EventLog.h"
+#include "app/HeadlessRunner.h"
+#include "app/Options.h"
+#include "engine/prefs/PrefStore.h"
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  Options options;
+  std::string error;
+  if (!parseOptions(args, options, error)) {
+    std::fprintf(stderr, "tarvix: %s\n%s", error.c_str(), usageText());
+    return 2;
+  }
+  if (options.help) {
+    std::fputs(usageText(), stdout);
+    return 0;
+  }
+
+  EventLog events;
+  events.captureLog();
+  if (int status = bootGame(options, error); status != 0) {
+    std::fprintf(stderr, "tarvix: %s\n", error.c_str());
+    return status;
+  }
+
+  int status = 0;
+  if (!options.headless) {
+    std::fprintf(stderr, "tarvix: the window is not built yet; running headless (see --headless)\n");
+  }
+  status = runHeadless(options, events);
+
+  if (options.printPrefs) {
+    std::string dump = tx::PrefStore::get().all().dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    std::printf("%s\n", dump.c_str());
+  }
+  shutdownGame();
+  return status;
+}

@@ -3,7 +3,8 @@
 
 namespace tx {
 
-// Game time as the frame loop sees it. Scaled values stop when the time scale is 0.
+// Game time as the frame loop sees it. Scaled values stop when the time scale is 0 (a negative
+// time scale counts as 0).
 struct Clock {
   float timeScale = 1.0f;
   float deltaTime = 0.0f;          // scaled frame delta (the physics step inside a physics step)
@@ -13,6 +14,7 @@ struct Clock {
   double realtimeSinceStartup = 0.0;
   double fixedTime = 0.0;          // scaled time at the last physics step
   uint64_t frameCount = 0;
+  uint64_t physicsStepCount = 0;   // physics steps run since start
   bool inPhysicsStep = false;
 };
 

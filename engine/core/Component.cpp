@@ -8,7 +8,7 @@ namespace tx {
 
 Component::Component(const Component& other) : Object(other), enabled_(other.enabled_) {}
 
-Component::~Component() = default;
+Component::~Component() { Engine::componentGone(*this); }
 
 Transform& Component::transform() const { return owner_->transform(); }
 

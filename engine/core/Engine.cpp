@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "engine/core/Log.h"
+#include "engine/input/Input.h"
 
 namespace tx {
 
@@ -23,11 +24,13 @@ void Engine::reset() {
   // The old engine stays reachable while it tears down, so hooks that ask for it still work.
   if (g_engine) delete g_engine;
   g_engine = new Engine();
+  Input::get().reset();
 }
+
+Engine* Engine::existing() { return g_engine; }
 
 Clock& clock() { return engine().clock(); }
 
-CloneContext* CloneContext::current = nullptr;
 
 struct Engine::RoutineState {
   uint64_t id = 0;
@@ -102,8 +105,12 @@ bool Engine::loadScene(int index) {
   return true;
 }
 
-void Engine::reloadActiveScene() {
-  if (active_) loadScene(active_->buildIndex());
+bool Engine::reloadActiveScene() {
+  if (!active_) {
+    Log::error("no active scene to reload");
+    return false;
+  }
+  return loadScene(active_->buildIndex());
 }
 
 std::shared_ptr<AsyncLoad> Engine::loadSceneAsync(const std::string& name) {
@@ -111,6 +118,7 @@ std::shared_ptr<AsyncLoad> Engine::loadSceneAsync(const std::string& name) {
   op->sceneName = name;
   if (sceneIndex(name) < 0) {
     Log::error("scene '" + name + "' is not registered");
+    op->failed = true;
     return op;
   }
   asyncLoads_.push_back(op);
@@ -145,12 +153,19 @@ void Engine::performLoad(const std::string& name, int index) {
   ++building_;
   builders_[index].second(*active_);
   --building_;
-  for (size_t i = 0; i < active_->roots_.size(); ++i) wake(*active_->roots_[i]);
+  // Everything the builder made exists now; objects it marked to survive loads wake too.
+  Scene* built = active_.get();
+  for (size_t i = 0; i < built->roots_.size() && active_.get() == built; ++i) wake(*built->roots_[i]);
+  for (size_t i = 0; i < keepAlive_->roots_.size(); ++i) wake(*keepAlive_->roots_[i]);
 }
 
 void Engine::dontDestroyOnLoad(SceneObject& obj) {
   SceneObject* root = &obj.transform().root()->object();
   if (root->scene_ == keepAlive_.get()) return;
+  if (!root->scene_ || root->scene_->dormant()) {
+    Log::warning("dontDestroyOnLoad: '" + root->name + "' is not in a live scene");
+    return;
+  }
   root->dontDestroyOnLoad_ = true;
   auto self = root->transform_.detach();
   keepAlive_->roots_.push_back(std::move(self));
@@ -158,6 +173,7 @@ void Engine::dontDestroyOnLoad(SceneObject& obj) {
 }
 
 SceneObject* Engine::find(std::string_view path) const {
+  if (!path.empty() && path.front() == '/') path.remove_prefix(1);
   if (active_)
     if (SceneObject* o = active_->find(path)) return o;
   return keepAlive_->find(path);
@@ -204,7 +220,7 @@ SceneObject* Engine::instantiate(const SceneObject& original, Transform* parent)
   CloneContext::current = outer;
   ctx.apply();
   --building_;
-  if (!copy->scene()->dormant()) wake(*copy);
+  if (!copy->scene()->dormant() && !buildingScene()) wake(*copy);
   return copy;
 }
 
@@ -215,7 +231,7 @@ SceneObject* Engine::instantiate(const SceneObject& original, const Vec3& positi
   copy->transform().setPosition(position);
   copy->transform().setRotation(rotation);
   --building_;
-  if (!copy->scene()->dormant()) wake(*copy);
+  if (!copy->scene()->dormant() && !buildingScene()) wake(*copy);
   return copy;
 }
 
@@ -301,6 +317,26 @@ void Engine::componentAdded(Component& c) {
   components_.push_back(&c);
 }
 
+void Engine::adopt(SceneObject& obj) {
+  for (auto& c : obj.components_)
+    if (!c->destroyed_ && !(c->slot_ < components_.size() && components_[c->slot_] == c.get())) componentAdded(*c);
+  for (auto& child : obj.transform_.children_) adopt(*child);
+}
+
+void Engine::componentGone(Component& c) {
+  Engine* e = g_engine;
+  if (!e) return;
+  if (c.slot_ < e->components_.size() && e->components_[c.slot_] == &c) e->components_[c.slot_] = nullptr;
+  // Nothing may resume into a component that no longer exists.
+  std::vector<uint64_t> ids;
+  for (auto& r : e->routines_)
+    if (r->owner == &c) {
+      r->owner = nullptr;
+      ids.push_back(r->id);
+    }
+  for (uint64_t id : ids) e->stopRoutine({id});
+}
+
 void Engine::wake(SceneObject& obj) {
   if (!obj.activeInHierarchy_ || obj.destroying_) return;
   Ref<SceneObject> self(&obj);
@@ -371,11 +407,25 @@ void Engine::removeSubsystem(Subsystem* s) {
 // ---- frame ----
 
 
+void Engine::runStarts() {
+  size_t n = components_.size();
+  for (size_t i = 0; i < n; ++i) {
+    Component* c = components_[i];
+    if (!c || c->destroyed_ || c->started_ || !c->created_ || !c->enableCalled_ ||
+        !c->owner_->activeInHierarchy_)
+      continue;
+    c->started_ = true;
+    c->onStart();
+  }
+}
+
 void Engine::frame(float realDelta) {
+  if (!std::isfinite(realDelta) || realDelta < 0) realDelta = 0;
+  float scale = std::isfinite(clock_.timeScale) && clock_.timeScale > 0 ? clock_.timeScale : 0.0f;
   clock_.frameCount++;
   clock_.unscaledDeltaTime = realDelta;
   clock_.realtimeSinceStartup += realDelta;
-  clock_.deltaTime = realDelta * clock_.timeScale;
+  clock_.deltaTime = realDelta * scale;
   clock_.time += clock_.deltaTime;
 
   advanceAsyncLoads();
@@ -385,19 +435,7 @@ void Engine::frame(float realDelta) {
     performLoad(builders_[index].first, index);
   }
 
-  for (auto* s : subsystems_) s->beginFrame();
-
-  auto runStarts = [this] {
-    size_t n = components_.size();
-    for (size_t i = 0; i < n; ++i) {
-      Component* c = components_[i];
-      if (!c || c->destroyed_ || c->started_ || !c->created_ || !c->enableCalled_ ||
-          !c->owner_->activeInHierarchy_)
-        continue;
-      c->started_ = true;
-      c->onStart();
-    }
-  };
+  for (size_t i = 0; i < subsystems_.size(); ++i) subsystems_[i]->beginFrame();
 
   physicsAccumulator_ += clock_.deltaTime;
   float frameDelta = clock_.deltaTime;
@@ -410,9 +448,10 @@ void Engine::frame(float realDelta) {
     clock_.inPhysicsStep = true;
     clock_.deltaTime = clock_.fixedDeltaTime;
     clock_.fixedTime += clock_.fixedDeltaTime;
+    clock_.physicsStepCount++;
     runStarts();
     callPhase(&Component::onPhysicsStep);
-    for (auto* s : subsystems_) s->physicsStep(clock_.fixedDeltaTime);
+    for (size_t i = 0; i < subsystems_.size(); ++i) subsystems_[i]->physicsStep(clock_.fixedDeltaTime);
     resumeRoutines(RoutineWait::Kind::PhysicsStep);
     clock_.inPhysicsStep = false;
     physicsAccumulator_ -= clock_.fixedDeltaTime;
@@ -425,10 +464,11 @@ void Engine::frame(float realDelta) {
   resumeRoutines(RoutineWait::Kind::NextFrame);
   callPhase(&Component::onLateFrame);
   callPhase(&Component::onInterfacePass);
-  for (auto* s : subsystems_) s->interfacePass();
+  for (size_t i = 0; i < subsystems_.size(); ++i) subsystems_[i]->interfacePass();
   processDestroys();
   compactComponents();
-  for (auto* s : subsystems_) s->endFrame();
+  for (size_t i = 0; i < subsystems_.size(); ++i) subsystems_[i]->endFrame();
+  Input::get().endFrame();
 }
 
 // ---- routines ----
@@ -436,9 +476,10 @@ void Engine::frame(float realDelta) {
 RoutineHandle Engine::startRoutine(Component& owner, Routine routine, std::string name) {
   Routine::Handle h = routine.release();
   if (!h) return {};
-  if (!owner.object().activeInHierarchy() || owner.destroyed_) {
-    Log::warning(std::string("routine not started: ") + owner.typeName() + " on '" + owner.object().name +
-                 "' is inactive");
+  if (!owner.owner_ || !owner.object().activeInHierarchy() || owner.destroyed_ ||
+      (owner.object().scene() && owner.object().scene()->dormant())) {
+    Log::warning(std::string("routine not started: ") + owner.typeName() + " on '" +
+                 (owner.owner_ ? owner.object().name : std::string("?")) + "' is inactive");
     h.destroy();
     return {};
   }
@@ -492,7 +533,7 @@ void Engine::finishRoutine(RoutineState& r) {
 
 bool Routine::ChildAwaiter::await_suspend(Routine::Handle parent) {
   Engine::RoutineState* cur = g_currentRoutine;
-  if (!cur) return false;
+  if (!cur || !cur->owner || cur->stopped) return false;
   Component* owner = cur->owner;
   RoutineHandle childId = engine().startRoutine(*owner, std::move(child), cur->name);
   if (!engine().isRunning(childId)) return false;  // finished at once
@@ -505,8 +546,14 @@ bool Routine::ChildAwaiter::await_suspend(Routine::Handle parent) {
 void Engine::stopRoutine(RoutineHandle h) {
   for (auto& r : routines_)
     if (r->id == h.id && !r->stopped) {
-      r->stopped = true;
-      if (!r->running) finishRoutine(*r);
+      RoutineState& state = *r;
+      state.stopped = true;
+      // A routine waiting on a nested one takes the nested one with it.
+      uint64_t child = 0;
+      if (state.handle && !state.running && state.handle.promise().wait.kind == RoutineWait::Kind::Child)
+        child = state.handle.promise().wait.child;
+      if (!state.running) finishRoutine(state);
+      if (child) stopRoutine({child});
       return;
     }
 }
@@ -538,11 +585,11 @@ void Engine::resumeRoutines(RoutineWait::Kind phase) {
     auto it = std::find_if(routines_.begin(), routines_.end(), [&](auto& p) { return p->id == id; });
     if (it == routines_.end()) continue;
     RoutineState& r = **it;
-    if (r.stopped || r.running || !r.ownerLife->target) continue;
+    if (r.stopped || r.running || !r.owner || !r.ownerLife->target) continue;
     RoutineWait& w = r.handle.promise().wait;
     bool ready = false;
     if (phase == RoutineWait::Kind::PhysicsStep) {
-      ready = w.kind == RoutineWait::Kind::PhysicsStep;
+      ready = w.kind == RoutineWait::Kind::PhysicsStep && w.step < clock_.physicsStepCount;
     } else if (w.frame < clock_.frameCount) {
       switch (w.kind) {
         case RoutineWait::Kind::NextFrame: ready = true; break;

@@ -29,15 +29,19 @@ struct AsyncLoad {
   float progress = 0.0f;
   bool allowSceneActivation = true;
   bool isDone = false;
+  bool failed = false;  // the scene is not registered; the load never happens
 };
 
 using SceneBuilder = std::function<void(Scene&)>;
 
 class Engine {
  public:
-  // The running engine; reset() starts a fresh one (tests do, between cases).
+  // The running engine; reset() starts a fresh one (tests do, between cases) and clears the
+  // device input.
   static Engine& get();
   static void reset();
+  // The running engine if there is one; never creates it.
+  static Engine* existing();
 
   Engine();
   ~Engine();
@@ -54,7 +58,8 @@ class Engine {
   // Takes effect at the start of the next frame. False (and logged) for an unknown scene.
   bool loadScene(const std::string& name);
   bool loadScene(int buildIndex);
-  void reloadActiveScene();
+  // False (and logged) when no scene is active.
+  bool reloadActiveScene();
   std::shared_ptr<AsyncLoad> loadSceneAsync(const std::string& name);
   Scene* activeScene() const { return active_.get(); }
   Scene& keepAliveScene() { return *keepAlive_; }
@@ -74,14 +79,17 @@ class Engine {
   }
 
   // Objects.
-  // Copies the whole tree into the active scene (or under parent) and wakes it at once.
+  // Copies the whole tree into the active scene (or under parent) and wakes it at once; while a
+  // scene is being built the copy wakes with the rest of the scene. Refs inside the tree that
+  // point into it are pointed at the copies.
   SceneObject* instantiate(const SceneObject& original, Transform* parent = nullptr);
   SceneObject* instantiate(const SceneObject& original, const Vec3& position, const Quat& rotation,
                            Transform* parent = nullptr);
+  // Deferred to the end of the frame; a delay counts in scaled time.
   void destroy(SceneObject* obj, float delaySeconds = 0.0f);
   void destroy(Component* c, float delaySeconds = 0.0f);
 
-  // Frame loop.
+  // Frame loop. A negative or non-finite delta counts as 0.
   void frame(float realDelta);
   void addSubsystem(Subsystem* s);
   void removeSubsystem(Subsystem* s);
@@ -96,9 +104,13 @@ class Engine {
   // Internal: component lifecycle bookkeeping.
   void wake(SceneObject& obj);
   void componentAdded(Component& c);
+  // A tree moved out of the template store into a live scene: its components join the frame.
+  void adopt(SceneObject& obj);
   void objectDeactivated(SceneObject& obj);
   void forEachLiveComponent(const std::function<void(Component&)>& fn) const;
   bool buildingScene() const { return building_ > 0; }
+  // A component's memory is going away: forget it and end its routines.
+  static void componentGone(Component& c);
 
   struct RoutineState;
 
@@ -117,6 +129,7 @@ class Engine {
   void resumeRoutines(RoutineWait::Kind kind);
   void resume(RoutineState& r);
   void finishRoutine(RoutineState& r);
+  void runStarts();
   void callPhase(void (Component::*hook)());
   void compactComponents();
 

@@ -2,10 +2,13 @@
 
 #include <cstdio>
 #include <map>
+#include <mutex>
 
 namespace tx {
 namespace {
+// Audio and loader threads may log too; sinks themselves run outside the lock.
 struct SinkTable {
+  std::mutex mutex;
   std::map<int, Log::Sink> sinks;
   int next = 1;
 };
@@ -27,23 +30,32 @@ const char* logLevelName(LogLevel level) {
 void Log::write(LogLevel level, std::string_view text) {
   LogEntry entry{level, std::string(text)};
   auto& t = table();
-  if (t.sinks.empty()) {
-    std::fprintf(stderr, "[%s] %s\n", logLevelName(level), entry.text.c_str());
-    return;
+  std::map<int, Log::Sink> copy;
+  {
+    std::lock_guard lock(t.mutex);
+    if (t.sinks.empty()) {
+      std::fprintf(stderr, "[%s] %s\n", logLevelName(level), entry.text.c_str());
+      return;
+    }
+    // A sink may remove itself while it runs.
+    copy = t.sinks;
   }
-  // A sink may remove itself while it runs.
-  auto copy = t.sinks;
   for (auto& [id, sink] : copy) sink(entry);
 }
 
 int Log::addSink(Sink sink) {
   auto& t = table();
+  std::lock_guard lock(t.mutex);
   int id = t.next++;
   t.sinks[id] = std::move(sink);
   return id;
 }
 
-void Log::removeSink(int handle) { table().sinks.erase(handle); }
+void Log::removeSink(int handle) {
+  auto& t = table();
+  std::lock_guard lock(t.mutex);
+  t.sinks.erase(handle);
+}
 
 LogCapture::LogCapture() {
   handle_ = Log::addSink([this](const LogEntry& e) { entries_.push_back(e); });

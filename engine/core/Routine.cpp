@@ -23,6 +23,7 @@ void WaitAwaiter::await_suspend(Routine::Handle h) noexcept {
   RoutineWait w = wait;
   const Clock& c = clock();
   w.frame = c.frameCount;
+  w.step = c.physicsStepCount;
   if (w.kind == RoutineWait::Kind::Seconds) w.until = c.time + w.until;
   if (w.kind == RoutineWait::Kind::RealSeconds) w.until = c.realtimeSinceStartup + w.until;
   h.promise().wait = std::move(w);

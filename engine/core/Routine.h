@@ -12,6 +12,7 @@ struct RoutineWait {
   Kind kind = Kind::None;
   double until = 0.0;          // Seconds / RealSeconds: clock value to reach
   uint64_t frame = 0;          // frame in which the wait began
+  uint64_t step = 0;           // physics steps run when the wait began
   std::function<bool()> predicate;
   uint64_t child = 0;          // Child: id of the routine being awaited
 

@@ -1,10 +1,10 @@
 #include "engine/core/Transform.h"
 
 #include <algorithm>
-#include <cassert>
 #include <string>
 
 #include "engine/core/Engine.h"
+#include "engine/core/Log.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 
@@ -112,23 +112,23 @@ Transform* Transform::root() {
   return t;
 }
 
-std::vector<std::unique_ptr<SceneObject>>& Transform::siblings() const {
-  if (parent_) return parent_->children_;
-  assert(owner_->scene_);
-  return owner_->scene_->roots_;
+std::vector<std::unique_ptr<SceneObject>>* Transform::siblings() const {
+  if (parent_) return &parent_->children_;
+  return owner_->scene_ ? &owner_->scene_->roots_ : nullptr;
 }
 
 int Transform::siblingIndex() const {
-  auto& sib = siblings();
-  for (size_t i = 0; i < sib.size(); ++i)
-    if (sib[i].get() == owner_) return static_cast<int>(i);
+  auto* list = siblings();
+  if (!list) return -1;
+  for (size_t i = 0; i < list->size(); ++i)
+    if ((*list)[i].get() == owner_) return static_cast<int>(i);
   return -1;
 }
 
 void Transform::setSiblingIndex(int index) {
-  auto& sib = siblings();
   int cur = siblingIndex();
   if (cur < 0) return;
+  auto& sib = *siblings();
   index = std::clamp(index, 0, static_cast<int>(sib.size()) - 1);
   auto item = std::move(sib[cur]);
   sib.erase(sib.begin() + cur);
@@ -148,7 +148,9 @@ std::string Transform::path() const {
 }
 
 std::unique_ptr<SceneObject> Transform::detach() {
-  auto& sib = siblings();
+  auto* list = siblings();
+  if (!list) return nullptr;
+  auto& sib = *list;
   for (size_t i = 0; i < sib.size(); ++i)
     if (sib[i].get() == owner_) {
       auto self = std::move(sib[i]);
@@ -160,11 +162,23 @@ std::unique_ptr<SceneObject> Transform::detach() {
 
 void Transform::setParent(Transform* newParent, bool worldPositionStays) {
   if (newParent == parent_) return;
-  if (newParent && newParent->isChildOf(*this)) return;  // would make a cycle
+  if (newParent && newParent->isChildOf(*this)) {
+    Log::error("setParent: '" + path() + "' cannot go under its own descendant '" + newParent->path() + "'");
+    return;
+  }
+  Scene* targetScene = newParent ? newParent->owner_->scene_ : owner_->scene_;
+  if (!targetScene || !siblings()) {
+    Log::error("setParent: '" + path() + "' is not in a scene");
+    return;
+  }
+  bool fromDormant = !owner_->scene_ || owner_->scene_->dormant();
+  if (!fromDormant && targetScene->dormant()) {
+    Log::error("setParent: live object '" + path() + "' cannot join the template store");
+    return;
+  }
   Vec3 wp = position();
   Quat wr = rotation();
   Vec3 ws = lossyScale();
-  Scene* targetScene = newParent ? newParent->owner_->scene_ : owner_->scene_;
   auto self = detach();
   parent_ = newParent;
   if (newParent)
@@ -172,6 +186,8 @@ void Transform::setParent(Transform* newParent, bool worldPositionStays) {
   else
     targetScene->roots_.push_back(std::move(self));
   if (owner_->scene_ != targetScene) setScene(targetScene);
+  bool adopted = fromDormant && !targetScene->dormant();
+  if (adopted) engine().adopt(*owner_);
   if (worldPositionStays) {
     setPosition(wp);
     setRotation(wr);
@@ -180,6 +196,7 @@ void Transform::setParent(Transform* newParent, bool worldPositionStays) {
     localScale_ = {div(ws.x, ps.x), div(ws.y, ps.y), div(ws.z, ps.z)};
   }
   owner_->refreshActive(newParent ? newParent->owner_->activeInHierarchy() : true);
+  if (adopted && !engine().buildingScene()) engine().wake(*owner_);
 }
 
 void Transform::setScene(Scene* s) {

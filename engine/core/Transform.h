@@ -61,6 +61,7 @@ class Transform {
   // Hierarchy.
   Transform* parent() const { return parent_; }
   // Moves this object under newParent (nullptr: a root of its scene). worldPositionStays keeps the world pose.
+  // Refused (and logged) when it would make a cycle or when no scene owns this object.
   void setParent(Transform* newParent, bool worldPositionStays = true);
   int childCount() const { return static_cast<int>(children_.size()); }
   Transform* child(int index) const;
@@ -84,7 +85,9 @@ class Transform {
 
   std::unique_ptr<SceneObject> detach();  // from parent or scene roots
   void setScene(Scene* s);
-  std::vector<std::unique_ptr<SceneObject>>& siblings() const;
+  // The list that owns this object: the parent's children or the scene's roots; nullptr for an
+  // object that no scene owns.
+  std::vector<std::unique_ptr<SceneObject>>* siblings() const;
 
   SceneObject* owner_;
   Transform* parent_ = nullptr;

@@ -16,6 +16,11 @@ void Input::releaseKey(const std::string& name) {
 void Input::endFrame() {
   down_.clear();
   up_.clear();
+  std::erase_if(touches, [](const Touch& t) { return t.phase == TouchPhase::Ended; });
+  for (auto& t : touches) {
+    t.phase = TouchPhase::Stationary;
+    t.delta = {};
+  }
 }
 void Input::reset() {
   acceleration = {};

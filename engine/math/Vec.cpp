@@ -73,21 +73,26 @@ Quat Quat::rotateTowards(const Quat& from, const Quat& to, float maxDegrees) {
 }
 
 Vec3 Quat::eulerAngles() const {
-  // Inverse of euler(): q = Ry * Rx * Rz.
-  float sinx = 2.0f * (w * x - y * z);
+  // Inverse of euler(): q = Ry * Rx * Rz, read back from the rotation matrix.
+  float sinx = 2.0f * (w * x - y * z);      // -m12
+  float m10 = 2.0f * (x * y + w * z);       // sin z cos x
+  float m11 = 1.0f - 2.0f * (x * x + z * z);  // cos z cos x
+  float cosx = std::sqrt(m10 * m10 + m11 * m11);
   float ex, ey, ez;
-  if (std::fabs(sinx) >= 0.9999f) {
+  if (cosx < 1e-5f) {
+    // Looking straight up or down: yaw and roll turn about the same axis, so roll is folded into yaw.
     ex = std::copysign(kPi / 2, sinx);
     ey = std::atan2(-2.0f * (x * z - w * y), 1.0f - 2.0f * (y * y + z * z));
     ez = 0;
   } else {
-    ex = std::asin(sinx);
+    ex = std::atan2(sinx, cosx);
     ey = std::atan2(2.0f * (x * z + w * y), 1.0f - 2.0f * (x * x + y * y));
-    ez = std::atan2(2.0f * (x * y + w * z), 1.0f - 2.0f * (x * x + z * z));
+    ez = std::atan2(m10, m11);
   }
   auto wrap = [](float rad) {
     float d = std::fmod(rad * kRad2Deg, 360.0f);
-    return d < 0 ? d + 360.0f : d;
+    if (d < 0) d += 360.0f;
+    return d >= 360.0f || d == 0.0f ? 0.0f : d;  // also turns -0 and a rounded-up 360 into 0
   };
   return {wrap(ex), wrap(ey), wrap(ez)};
 }

@@ -1,0 +1,41 @@
+#include "app/Boot.h"
+
+#include <filesystem>
+
+#include "content/Content.h"
+#include "engine/assets/ResourceStore.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/prefs/PrefStore.h"
+#include "game/data/GameDataGet.h"
+
+int bootGame(const Options& options, std::string& error) {
+  namespace fs = std::filesystem;
+  fs::path assets = options.assetsDir.empty() ? fs::path(TARVIX_ASSETS_DIR) : fs::path(options.assetsDir);
+  if (!fs::is_directory(assets)) {
+    error = "assets folder not found: " + assets.string();
+    return 2;
+  }
+  tx::ResourceStore::get().setRoot(assets);
+  tx::Random::seed(options.seed);
+
+  std::string prefsPath = options.prefsPath.empty() ? tx::PrefStore::defaultPath() : options.prefsPath;
+  tx::PrefStore::open(prefsPath);
+
+  ContentOptions content;
+  content.testMode = options.testMode;
+  content.trackDemo = options.trackDemo;
+  registerContent(content);
+
+  // The game refuses to start on a broken required table rather than run with holes.
+  {
+    GameDataGet probe;
+    if (!probe.LoadAll(&error)) return 2;
+  }
+
+  tx::engine().loadScene(0);
+  return 0;
+}
+
+void shutdownGame() { tx::PrefStore::get().save(); }

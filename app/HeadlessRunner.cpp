@@ -1,0 +1,36 @@
+#include "app/HeadlessRunner.h"
+
+#include <atomic>
+#include <csignal>
+
+#include "engine/core/Engine.h"
+#include "engine/input/Input.h"
+
+namespace {
+std::atomic<bool> g_stop{false};
+void onSignal(int) { g_stop = true; }
+const tx::Scene* g_lastScene = nullptr;
+std::string g_lastSceneName;
+uint64_t g_lastSceneSerial = 0;
+}  // namespace
+
+void stepFrame(float dt, EventLog& events) {
+  tx::engine().frame(dt);
+  tx::Input::get().endFrame();
+  tx::Scene* s = tx::engine().activeScene();
+  // A reload gives a new Scene object even with the same name.
+  if (s && (s != g_lastScene || s->name() != g_lastSceneName)) {
+    g_lastScene = s;
+    g_lastSceneName = s->name();
+    ++g_lastSceneSerial;
+    events.emit("scene", {{"name", s->name()}, {"index", s->buildIndex()}});
+  }
+}
+
+int runHeadless(const Options& options, EventLog& events) {
+  std::signal(SIGINT, onSignal);
+  std::signal(SIGTERM, onSignal);
+  int64_t limit = options.frames.value_or(-1);
+  for (int64_t n = 0; (limit < 0 || n < limit) && !g_stop; ++n) stepFrame(options.timeStep, events);
+  return 0;
+}

@@ -1,0 +1,31 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+// Command-line options of `tarvix`.
+struct Options {
+  bool headless = false;
+  bool help = false;
+  std::optional<int64_t> frames;     // stop after this many frames
+  std::string prefsPath;             // empty: the user's data directory
+  uint64_t seed = 1;
+  std::string assetsDir;             // empty: the built-in assets folder
+  bool testMode = false;             // sets isTest on the root
+  bool printPrefs = false;           // print the whole preference store as JSON at exit
+  float timeStep = 1.0f / 60.0f;     // headless frame step in seconds
+  std::string script;                // automation script (headless)
+  int trackDemo = -1;                // track demo scene number
+  int windowWidth = 1280, windowHeight = 720;
+  bool fullscreen = false;
+  bool mute = false;
+  std::string screenshot;            // write a PNG after `frames` frames and exit
+  std::optional<float> adSeconds;    // simulated advert length
+  bool adDecline = false;
+  bool eea = false;
+};
+
+// Parses argv; on a bad option returns false and puts the reason in `error`.
+bool parseOptions(const std::vector<std::string>& args, Options& out, std::string& error);
+const char* usageText();

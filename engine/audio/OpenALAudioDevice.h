@@ -1,0 +1,40 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "engine/audio/AudioDevice.h"
+
+namespace tx {
+
+// Sound through OpenAL Soft: one OpenAL source per enabled AudioSource, one buffer per clip (uploaded
+// on first use, freed once the clip is gone). Stereo clips are heard as they are; only mono clips are
+// placed in 3D, as OpenAL does.
+class OpenALAudioDevice : public AudioDevice {
+ public:
+  OpenALAudioDevice();
+  ~OpenALAudioDevice() override;
+  OpenALAudioDevice(const OpenALAudioDevice&) = delete;
+  OpenALAudioDevice& operator=(const OpenALAudioDevice&) = delete;
+
+  // Opens the default output; false with the reason in `error` when there is none.
+  bool open(std::string& error);
+  bool isOpen() const;
+  std::string deviceName() const;
+
+  const char* name() const override { return "openal"; }
+  void setListener(const ListenerParams& listener) override;
+  void sync(const AudioSource& source, const VoiceParams& voice) override;
+  void endFrame() override;
+  void release(const AudioSource& source) override;
+  void releaseAll() override;
+
+  size_t voiceCount() const;
+  size_t bufferCount() const;
+
+ private:
+  struct Impl;
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace tx

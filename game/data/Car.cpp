@@ -1,0 +1,68 @@
+#include "game/data/Car.h"
+
+#include "game/data/SaveStore.h"
+
+namespace {
+std::string key(const char* prefix, int n) { return prefix + std::to_string(n); }
+GameDataGet& tables() { return *GameDataGet::Instance; }
+}  // namespace
+
+Car::Car(int carId, tx::Color c, std::string name) : id(carId), carname(std::move(name)) {
+  level = static_cast<int>(tables().GetCarInfos(id).size()) - 1;
+  carRate = tables().GetCarInfoRate(id).value_or(CarLevel::C);
+  CarPrice p = tables().GetCarInfoCoinOrDiaAndPrice(id).value_or(CarPrice{});
+  coinsOrDia = p.isCoins;
+  price = p.price;
+
+  locked = SaveStore::GetBool(key(STR_CARACTIVE, id), true);
+  speedLevel = SaveStore::GetInt(key(INT_SPEEDLEVEL, id), 0);
+  brakeLevel = SaveStore::GetInt(key(INT_BRAKELEVEL, id), 0);
+  fuelLevel = SaveStore::GetInt(key(INT_FUELLEVEL, id), 0);
+  accLevel = SaveStore::GetInt(key(INT_ACCLEVEL, id), 0);
+
+  color = SaveStore::GetColor(key(STR_COLOR, id), c);
+  isfrist = SaveStore::GetBool(key(STR_FRIST_SET_COLOR, id), false);
+  if (!isfrist) {
+    SaveStore::SetColor(key(STR_INIT_COLOR, id), c);
+    SaveStore::SetBool(key(STR_FRIST_SET_COLOR, id), true);
+  }
+  initColor = SaveStore::GetColor(key(STR_INIT_COLOR, id), c);
+  for (int i = 0; i < ColorCount; ++i) colorLockeds[i] = SaveStore::GetBool(key(STR_COLORLODKED, i), true);
+}
+
+void Car::SetLocked(bool v) {
+  locked = v;
+  SaveStore::SetBool(key(STR_CARACTIVE, id), v);
+  SaveStore::Flush();
+}
+void Car::SetSpeedLevel(int v) { SaveStore::SetInt(key(INT_SPEEDLEVEL, id), speedLevel = v); }
+void Car::SetBrakeLevel(int v) { SaveStore::SetInt(key(INT_BRAKELEVEL, id), brakeLevel = v); }
+void Car::SetFuelLevel(int v) { SaveStore::SetInt(key(INT_FUELLEVEL, id), fuelLevel = v); }
+void Car::SetAccLevel(int v) { SaveStore::SetInt(key(INT_ACCLEVEL, id), accLevel = v); }
+
+float Car::CurrentMaxSpeed() const { return tables().GetCarInfoSpeed(id, speedLevel).value_or(CarUpData{}).theValue; }
+float Car::CurrentBrake() const { return tables().GetCarInfoBrake(id, brakeLevel).value_or(CarUpData{}).theValue; }
+float Car::CurrentFuel() const { return tables().GetCarInfoNos(id, fuelLevel).value_or(CarUpData{}).theValue; }
+float Car::CurrentAcc() const { return tables().GetCarInfoAcc(id, accLevel).value_or(CarUpData{}).theValue; }
+float Car::NextMaxSpeed() const { return tables().GetCarInfoSpeed(id, speedLevel + 1).value_or(CarUpData{}).theValue; }
+float Car::NextBrake() const { return tables().GetCarInfoBrake(id, brakeLevel + 1).value_or(CarUpData{}).theValue; }
+float Car::NextFuel() const { return tables().GetCarInfoNos(id, fuelLevel + 1).value_or(CarUpData{}).theValue; }
+float Car::NextAcc() const { return tables().GetCarInfoAcc(id, accLevel + 1).value_or(CarUpData{}).theValue; }
+float Car::MaxSpeed() const { return tables().GetCarInfoSpeed(id, level).value_or(CarUpData{}).theValue; }
+float Car::MaxBrake() const { return tables().GetCarInfoBrake(id, level).value_or(CarUpData{}).theValue; }
+float Car::MaxFuel() const { return tables().GetCarInfoNos(id, level).value_or(CarUpData{}).theValue; }
+float Car::MaxAcc() const { return tables().GetCarInfoAcc(id, level).value_or(CarUpData{}).theValue; }
+int Car::NextSpeedPrice() const { return tables().GetCarInfoSpeed(id, speedLevel + 1).value_or(CarUpData{}).price; }
+int Car::NextBrakePrice() const { return tables().GetCarInfoBrake(id, brakeLevel + 1).value_or(CarUpData{}).price; }
+int Car::NextFuelPrice() const { return tables().GetCarInfoNos(id, fuelLevel + 1).value_or(CarUpData{}).price; }
+int Car::NextAccCoins() const { return tables().GetCarInfoAcc(id, accLevel + 1).value_or(CarUpData{}).price; }
+bool Car::NextSpeedCoinOrDiamond() const { return tables().GetCarInfoSpeed(id, speedLevel + 1).value_or(CarUpData{}).isCoins; }
+bool Car::NextBrakeCoinsOrDiamond() const { return tables().GetCarInfoBrake(id, brakeLevel + 1).value_or(CarUpData{}).isCoins; }
+bool Car::NextFuelCoinsOrDiamond() const { return tables().GetCarInfoNos(id, fuelLevel + 1).value_or(CarUpData{}).isCoins; }
+bool Car::NextAccCoinsOrPrice() const { return tables().GetCarInfoAcc(id, accLevel + 1).value_or(CarUpData{}).isCoins; }
+
+void Car::UnColorLocked(int i) {
+  if (i < 0 || i >= ColorCount) return;
+  colorLockeds[i] = false;
+  SaveStore::SetBool(key(STR_COLORLODKED, i), false);
+}
