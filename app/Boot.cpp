@@ -4,10 +4,14 @@
 
 #include "content/Content.h"
 #include "engine/assets/ResourceStore.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSystem.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/prefs/PrefStore.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Sprite.h"
 #include "game/data/GameDataGet.h"
 
 int bootGame(const Options& options, std::string& error) {
@@ -17,7 +21,12 @@ int bootGame(const Options& options, std::string& error) {
     error = "assets folder not found: " + assets.string();
     return 2;
   }
-  tx::ResourceStore::get().setRoot(assets);
+  tx::ResourceStore& store = tx::ResourceStore::get();
+  store.setRoot(assets);
+  tx::registerAudioLoaders(store);
+  tx::registerSpriteLoaders(store);
+  tx::EventSystem::get().install();
+  tx::AudioSystem::get().useSilent();
   tx::Random::seed(options.seed);
 
   std::string prefsPath = options.prefsPath.empty() ? tx::PrefStore::defaultPath() : options.prefsPath;

@@ -1,4 +1,6 @@
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -6,6 +8,7 @@
 #include "app/EventLog.h"
 #include "app/HeadlessRunner.h"
 #include "app/Options.h"
+#include "app/Script.h"
 #include "engine/prefs/PrefStore.h"
 
 int main(int argc, char** argv) {
@@ -21,6 +24,23 @@ int main(int argc, char** argv) {
     return 0;
   }
 
+  ScriptParse script;
+  if (!options.script.empty()) {
+    std::ifstream in(options.script);
+    if (!in) {
+      std::fprintf(stderr, "tarvix: cannot read script %s\n", options.script.c_str());
+      return 2;
+    }
+    std::stringstream text;
+    text << in.rdbuf();
+    script = parseScript(text.str());
+    if (!script.error.empty()) {
+      std::fprintf(stderr, "tarvix: %s: %s\n", options.script.c_str(), script.error.c_str());
+      return 2;
+    }
+    options.headless = true;
+  }
+
   EventLog events;
   events.captureLog();
   if (int status = bootGame(options, error); status != 0) {
@@ -32,7 +52,7 @@ int main(int argc, char** argv) {
   if (!options.headless) {
     std::fprintf(stderr, "tarvix: the window is not built yet; running headless (see --headless)\n");
   }
-  status = runHeadless(options, events);
+  status = options.script.empty() ? runHeadless(options, events) : runScript(script.commands, options.timeStep, events);
 
   if (options.printPrefs) {
     std::string dump = tx::PrefStore::get().all().dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);

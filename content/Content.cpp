@@ -1,5 +1,6 @@
 #include "content/Content.h"
 
+#include "content/cars/CarCatalog.h"
 #include "content/effects/Effects.h"
 #include "content/scenes/Scenes.h"
 
@@ -12,5 +13,6 @@ const ContentOptions& contentOptions() { return g_options; }
 void registerContent(const ContentOptions& options) {
   g_options = options;
   registerEffectTemplates();
+  registerCarTemplates();
   registerScenes();
 }

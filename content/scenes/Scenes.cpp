@@ -1,6 +1,11 @@
 #include "content/scenes/Scenes.h"
 
 #include "content/Content.h"
+#include "content/cars/CarCatalog.h"
+#include "engine/assets/ObjectTemplate.h"
+#include "engine/assets/ResourceStore.h"
+#include "game/shell/SoundManager.h"
+#include "game/vehicles/PlayShare.h"
 #include "engine/core/Engine.h"
 #include "game/shell/GameContext.h"
 
@@ -12,6 +17,12 @@ tx::SceneObject* buildRootObject(tx::Scene& scene) {
   tx::SceneObject* root = scene.createObject("GameContext");
   auto* ctx = root->addComponent<GameContext>();
   ctx->isTest = contentOptions().testMode;
+  for (const CarLook& look : playerCarLooks()) {
+    auto tmpl = tx::ResourceStore::get().load<tx::ObjectTemplate>(playerCarTemplateName(look));
+    ctx->prefabs.emplace_back(tmpl ? tmpl->root()->getComponent<PlayShare>() : nullptr);
+  }
+  auto* sound = root->addComponent<SoundManager>();
+  sound->ResDir = "Sound/";
   return root;
 }
 

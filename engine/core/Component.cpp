@@ -25,7 +25,7 @@ void Component::setEnabled(bool enabled) {
     engine().wake(*owner_);
   } else if (enableCalled_) {
     enableCalled_ = false;
-    onDisable();
+    Engine::callHook(*this, "onDisable", [this] { onDisable(); });
   }
 }
 

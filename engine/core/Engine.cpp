@@ -151,7 +151,13 @@ void Engine::performLoad(const std::string& name, int index) {
   active_ = std::make_unique<Scene>(name, index);
   Log::info("scene loaded: " + name);
   ++building_;
-  builders_[index].second(*active_);
+  try {
+    builders_[index].second(*active_);
+  } catch (const std::exception& e) {
+    Log::error("scene '" + name + "' failed to build: " + e.what());
+  } catch (...) {
+    Log::error("scene '" + name + "' failed to build");
+  }
   --building_;
   // Everything the builder made exists now; objects it marked to survive loads wake too.
   Scene* built = active_.get();
@@ -256,9 +262,9 @@ void Engine::teardown(SceneObject& obj) {
     stopRoutines(c);
     if (c.enableCalled_) {
       c.enableCalled_ = false;
-      c.onDisable();
+      callHook(c, "onDisable", [&] { c.onDisable(); });
     }
-    if (c.created_) c.onDestroy();
+    if (c.created_) callHook(c, "onDestroy", [&] { c.onDestroy(); });
     if (c.slot_ < components_.size() && components_[c.slot_] == &c) components_[c.slot_] = nullptr;
   }
   for (size_t i = 0; i < obj.transform_.children_.size(); ++i) teardown(*obj.transform_.children_[i]);
@@ -276,9 +282,9 @@ void Engine::destroyComponentNow(Component& c) {
   stopRoutines(c);
   if (c.enableCalled_) {
     c.enableCalled_ = false;
-    c.onDisable();
+    callHook(c, "onDisable", [&] { c.onDisable(); });
   }
-  if (c.created_) c.onDestroy();
+  if (c.created_) callHook(c, "onDestroy", [&] { c.onDestroy(); });
   if (c.slot_ < components_.size() && components_[c.slot_] == &c) components_[c.slot_] = nullptr;
   auto& list = c.owner_->components_;
   for (size_t i = 0; i < list.size(); ++i)
@@ -311,6 +317,18 @@ void Engine::processDestroys() {
 }
 
 // ---- lifecycle ----
+
+void Engine::hookFailed(const Component& c, const char* hook) {
+  std::string what = "unknown error";
+  try {
+    throw;
+  } catch (const std::exception& e) {
+    what = e.what();
+  } catch (...) {
+  }
+  std::string where = c.owner_ ? c.object().transform().path() : std::string("?");
+  Log::error(std::string(c.typeName()) + "." + hook + " on '" + where + "' failed: " + what);
+}
 
 void Engine::componentAdded(Component& c) {
   c.slot_ = components_.size();
@@ -346,12 +364,12 @@ void Engine::wake(SceneObject& obj) {
     Ref<Component> alive(c);
     if (!c->created_) {
       c->created_ = true;
-      c->onCreate();
+      callHook(*c, "onCreate", [c] { c->onCreate(); });
     }
     if (!self || !obj.activeInHierarchy_) return;
     if (alive && c->enabled_ && !c->enableCalled_ && !c->destroyed_) {
       c->enableCalled_ = true;
-      c->onEnable();
+      callHook(*c, "onEnable", [c] { c->onEnable(); });
     }
     if (!self || !obj.activeInHierarchy_) return;
   }
@@ -368,7 +386,7 @@ void Engine::objectDeactivated(SceneObject& obj) {
     stopRoutines(c);
     if (c.enableCalled_) {
       c.enableCalled_ = false;
-      c.onDisable();
+      callHook(c, "onDisable", [&] { c.onDisable(); });
     }
   }
 }
@@ -378,12 +396,16 @@ void Engine::forEachLiveComponent(const std::function<void(Component&)>& fn) con
     if (Component* c = components_[i]; c && !c->destroyed_) fn(*c);
 }
 
-void Engine::callPhase(void (Component::*hook)()) {
+void Engine::callPhase(void (Component::*hook)(), const char* hookName) {
   size_t n = components_.size();
   for (size_t i = 0; i < n; ++i) {
     Component* c = components_[i];
     if (!c || c->destroyed_ || !c->started_ || !c->enableCalled_ || !c->owner_->activeInHierarchy_) continue;
-    (c->*hook)();
+    try {
+      (c->*hook)();
+    } catch (...) {
+      hookFailed(*c, hookName);
+    }
   }
 }
 
@@ -415,7 +437,7 @@ void Engine::runStarts() {
         !c->owner_->activeInHierarchy_)
       continue;
     c->started_ = true;
-    c->onStart();
+    callHook(*c, "onStart", [c] { c->onStart(); });
   }
 }
 
@@ -450,7 +472,7 @@ void Engine::frame(float realDelta) {
     clock_.fixedTime += clock_.fixedDeltaTime;
     clock_.physicsStepCount++;
     runStarts();
-    callPhase(&Component::onPhysicsStep);
+    callPhase(&Component::onPhysicsStep, "onPhysicsStep");
     for (size_t i = 0; i < subsystems_.size(); ++i) subsystems_[i]->physicsStep(clock_.fixedDeltaTime);
     resumeRoutines(RoutineWait::Kind::PhysicsStep);
     clock_.inPhysicsStep = false;
@@ -460,10 +482,10 @@ void Engine::frame(float realDelta) {
   clock_.deltaTime = frameDelta;
 
   runStarts();
-  callPhase(&Component::onFrame);
+  callPhase(&Component::onFrame, "onFrame");
   resumeRoutines(RoutineWait::Kind::NextFrame);
-  callPhase(&Component::onLateFrame);
-  callPhase(&Component::onInterfacePass);
+  callPhase(&Component::onLateFrame, "onLateFrame");
+  callPhase(&Component::onInterfacePass, "onInterfacePass");
   for (size_t i = 0; i < subsystems_.size(); ++i) subsystems_[i]->interfacePass();
   processDestroys();
   compactComponents();
@@ -595,7 +617,19 @@ void Engine::resumeRoutines(RoutineWait::Kind phase) {
         case RoutineWait::Kind::NextFrame: ready = true; break;
         case RoutineWait::Kind::Seconds: ready = clock_.time + kTimeEpsilon >= w.until; break;
         case RoutineWait::Kind::RealSeconds: ready = clock_.realtimeSinceStartup + kTimeEpsilon >= w.until; break;
-        case RoutineWait::Kind::Until: ready = w.predicate && w.predicate(); break;
+        case RoutineWait::Kind::Until:
+          try {
+            ready = w.predicate && w.predicate();
+          } catch (const std::exception& e) {
+            Log::error(std::string("routine failed: ") + e.what());
+            stopRoutine({r.id});
+            continue;
+          } catch (...) {
+            Log::error("routine failed");
+            stopRoutine({r.id});
+            continue;
+          }
+          break;
         default: break;
       }
     }

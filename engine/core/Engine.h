@@ -109,6 +109,18 @@ class Engine {
   void objectDeactivated(SceneObject& obj);
   void forEachLiveComponent(const std::function<void(Component&)>& fn) const;
   bool buildingScene() const { return building_ > 0; }
+  // Runs one hook of a component; an exception from it is logged with the component and hook
+  // and goes no further (modules that call hooks themselves use this too).
+  template <class F>
+  static void callHook(const Component& c, const char* hook, F&& f) {
+    try {
+      f();
+    } catch (...) {
+      hookFailed(c, hook);
+    }
+  }
+  // Inside a catch block: logs the failure of a hook.
+  static void hookFailed(const Component& c, const char* hook);
   // A component's memory is going away: forget it and end its routines.
   static void componentGone(Component& c);
 
@@ -130,7 +142,7 @@ class Engine {
   void resume(RoutineState& r);
   void finishRoutine(RoutineState& r);
   void runStarts();
-  void callPhase(void (Component::*hook)());
+  void callPhase(void (Component::*hook)(), const char* hookName);
   void compactComponents();
 
   Clock clock_;

@@ -32,6 +32,8 @@ const char* prefTypeName(PrefType type);
 // "<path>.corrupt-<N>" (never overwriting an earlier one), logged as an error naming both paths, and
 // the store starts empty on a fresh file. When no file can be used at all the store lives in memory
 // for the run, and says so in the log.
+//
+// Each store keeps its own copy of the values, so a file is meant to have one store at a time in a process.
 class PrefStore {
  public:
   using Value = std::variant<int32_t, float, std::string>;  // index == PrefType

@@ -169,6 +169,16 @@ TEST_F(ResourceStoreTest, UnloadDropsOnlyTheStoresHold) {
   EXPECT_EQ(a->name, "a");       // the old holder keeps its copy
 }
 
+TEST_F(ResourceStoreTest, NewRootDropsCachedFilesButKeepsMadeAssets) {
+  write("a.json", "1");
+  store_.registerFactory("made", [](const std::string&) { return std::make_shared<TextAsset>(); });
+  auto made = store_.load("made");
+  ASSERT_TRUE(store_.load("a"));
+  store_.setRoot(base_);
+  EXPECT_FALSE(store_.isLoaded("a"));
+  EXPECT_EQ(store_.load("made"), made);
+}
+
 TEST_F(ResourceStoreTest, ResetRestoresDefaults) {
   store_.registerLoader(".txt", [](const fs::path&, const std::string&) { return std::make_shared<TextAsset>(); });
   store_.setSearchFolders({"elsewhere"});

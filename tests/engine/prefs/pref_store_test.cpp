@@ -232,7 +232,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(PrefStoreTest, EarlierCorruptCopiesAreNeverOverwritten) {
   writeFile(file_, "first garbage");
   writeFile(file_ + ".corrupt-1", "kept from before");
+  LogCapture log;
   { PrefStore store(file_); }
+  EXPECT_TRUE(log.contains(LogLevel::Error, file_ + ".corrupt-2"));
   EXPECT_EQ(readFile(file_ + ".corrupt-1"), "kept from before");
   EXPECT_EQ(readFile(file_ + ".corrupt-2"), "first garbage");
 }
