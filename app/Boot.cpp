@@ -40,7 +40,10 @@ int bootGame(const Options& options, std::string& error) {
   // The game refuses to start on a broken required table rather than run with holes.
   {
     GameDataGet probe;
-    if (!probe.LoadAll(&error)) return 2;
+    if (!probe.LoadError().empty()) {
+      error = probe.LoadError();
+      return 2;
+    }
   }
 
   tx::engine().loadScene(0);

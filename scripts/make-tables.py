@@ -746,29 +746,29 @@ def good(page, gtype, item, money, pic, price=0, coins=0, dia=0, cars=(), nos=0,
 
 
 GOODS = [
-    # Coins for diamonds: 10 diamonds buy 5,000 coins, bigger packs add a bonus.
+    # Coins for diamonds: 10 diamonds buy 5,000 coins, bigger packs add a bonus (the badges of
+    # pages 0 to 2 are computed from BASE_RATE).
     good(0, 1, "coins.pack1", "10", 0, price=10, coins=5000, note="coins S"),
-    good(0, 1, "coins.pack2", "30", 1, price=30, coins=16000, discount="+7%", note="coins M"),
-    good(0, 1, "coins.pack3", "80", 2, price=80, coins=45000, discount="+12%", note="coins L"),
-    good(0, 1, "coins.pack4", "200", 3, price=200, coins=120000, discount="+20%", note="coins XL"),
-    good(0, 1, "coins.pack5", "500", 4, price=500, coins=320000, discount="+28%",
-         note="coins XXL"),
-    good(0, 2, PKG + "coins1", "$2.99", 5, coins=100000, discount="+10%", note="coins IAP"),
+    good(0, 1, "coins.pack2", "30", 1, price=30, coins=16000, note="coins M"),
+    good(0, 1, "coins.pack3", "80", 2, price=80, coins=45000, note="coins L"),
+    good(0, 1, "coins.pack4", "200", 3, price=200, coins=120000, note="coins XL"),
+    good(0, 1, "coins.pack5", "500", 4, price=500, coins=320000, note="coins XXL"),
+    good(0, 2, PKG + "coins1", "$2.99", 5, coins=100000, note="coins IAP"),
     # Diamonds for money.
     good(1, 2, PKG + "diamonds1", "$0.99", 0, dia=60, note="diamonds S"),
-    good(1, 2, PKG + "diamonds2", "$4.99", 1, dia=330, discount="+10%", note="diamonds M"),
-    good(1, 2, PKG + "diamonds3", "$9.99", 2, dia=700, discount="+17%", note="diamonds L"),
-    good(1, 2, PKG + "diamonds4", "$19.99", 3, dia=1500, discount="+25%", note="diamonds XL"),
-    good(1, 2, PKG + "diamonds5", "$49.99", 4, dia=4000, discount="+33%", note="diamonds XXL"),
+    good(1, 2, PKG + "diamonds2", "$4.99", 1, dia=330, note="diamonds M"),
+    good(1, 2, PKG + "diamonds3", "$9.99", 2, dia=700, note="diamonds L"),
+    good(1, 2, PKG + "diamonds4", "$19.99", 3, dia=1500, note="diamonds XL"),
+    good(1, 2, PKG + "diamonds5", "$49.99", 4, dia=4000, note="diamonds XXL"),
     # Nitro for diamonds (shop only).
     good(2, 1, "nitro.pack1", "15", 0, price=15, nos=5, note="nitro S"),
-    good(2, 1, "nitro.pack2", "30", 1, price=30, nos=12, discount="+20%", note="nitro M"),
-    good(2, 1, "nitro.pack3", "60", 2, price=60, nos=25, discount="+25%", note="nitro L"),
-    good(2, 1, "nitro.pack4", "150", 3, price=150, nos=70, discount="+40%", note="nitro XL"),
+    good(2, 1, "nitro.pack2", "30", 1, price=30, nos=12, note="nitro M"),
+    good(2, 1, "nitro.pack3", "60", 2, price=60, nos=25, note="nitro L"),
+    good(2, 1, "nitro.pack4", "150", 3, price=150, nos=70, note="nitro XL"),
     # Nitro for money: also offered on the pause screen (goods 15, 16, 17).
     good(2, 2, PKG + "nitro1", "$0.99", 4, nos=10, note="pause nitro 1"),
-    good(2, 2, PKG + "nitro2", "$2.99", 5, nos=35, discount="+17%", note="pause nitro 2"),
-    good(2, 2, PKG + "nitro3", "$5.99", 6, nos=80, discount="+33%", note="pause nitro 3"),
+    good(2, 2, PKG + "nitro2", "$2.99", 5, nos=35, note="pause nitro 2"),
+    good(2, 2, PKG + "nitro3", "$5.99", 6, nos=80, note="pause nitro 3"),
     # Gift packs.
     good(3, 2, "remove.ads", "$2.99", 0, ads=True, rebuy=False, note="remove ads"),
     good(3, 2, "super.gift", "$19.99", 1, coins=200000, cars=[-1], nos=50, rebuy=False,
@@ -776,7 +776,7 @@ GOODS = [
     good(3, 1, "Starter Pack", "30", 2, price=30, coins=20000, nos=10, rebuy=False,
          discount="-50%", cost="60", note="one per player"),
     good(3, 1, "Racer Pack", "120", 3, price=120, coins=60000, nos=20, discount="-20%",
-         cost="150", note="weekly value pack"),
+         cost="150", note="value pack"),
     good(3, 1, "Sabre & Halcyon", "420", 4, price=420, cars=[4, 5], rebuy=False,
          discount="-25%", cost="560", note="both A-class cars"),
 ]
@@ -784,11 +784,28 @@ GOODS = [
 NITRO_PAUSE_GOODS = (15, 16, 17)
 
 
+# What the smallest pack of each kind gives per unit paid; bigger packs show their bonus over it.
+BASE_RATE = {(0, 1): 5000 / 10, (0, 2): 60 / 0.99 * 5000 / 10,  # coins per diamond / per dollar
+             (1, 2): 60 / 0.99,                           # diamonds per dollar
+             (2, 1): 5 / 15, (2, 2): 10 / 0.99}           # nitro per diamond / per dollar
+
+
+def bonus_badge(g):
+    """The "+N%" badge of a currency pack, computed so that it never lies."""
+    key = (g["page"], g["good_type"])
+    if key not in BASE_RATE:
+        return g["discount"]
+    paid = g["price"] if g["good_type"] == 1 else float(g["money"].lstrip("$"))
+    given = dict(zip((0, 1, 2), (g["coinsnum"], g["diamondnum"], g["nosnum"])))[g["page"]]
+    bonus = round((given / (paid * BASE_RATE[key]) - 1) * 100)
+    return f"+{bonus}%" if bonus >= 5 else ""
+
+
 def good_rows():
     rows = []
     for gid, g in enumerate(GOODS):
         rows.append(dict(id=gid, good_type=g["good_type"], page=g["page"], itemName=g["itemName"],
-                         money=g["money"], discount=g["discount"], cost=g["cost"],
+                         money=g["money"], discount=bonus_badge(g), cost=g["cost"],
                          picid=g["picid"], price=g["price"], coinsnum=g["coinsnum"],
                          diamondnum=g["diamondnum"], carids=g["carids"], nosnum=g["nosnum"],
                          removeads=g["removeads"], rebuy=g["rebuy"], des=4000 + gid,

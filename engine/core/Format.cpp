@@ -126,7 +126,7 @@ std::string special(const Decimal& d) {
   return d.negative ? "-Infinity" : "Infinity";
 }
 
-// Fixed notation for exponents from -5 up to below `limit`, exponent notation outside.
+// Fixed notation for exponents from -4 up to below `limit`, exponent notation outside.
 std::string generalText(const Decimal& d, int limit) {
   if (d.nan || d.infinite) return special(d);
   if (d.digits.empty()) return "0";
@@ -134,7 +134,7 @@ std::string generalText(const Decimal& d, int limit) {
   int n = static_cast<int>(g.size());
   int exponent = d.point - 1;
   std::string out = d.negative ? "-" : "";
-  if (exponent >= -5 && exponent < limit) {
+  if (exponent > -5 && exponent < limit) {
     if (d.point <= 0) {
       out += "0." + std::string(static_cast<size_t>(-d.point), '0') + g;
     } else if (d.point >= n) {

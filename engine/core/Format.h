@@ -42,7 +42,7 @@ std::string number(T value, std::string_view pattern) {
 // A whole number padded to at least `digits` digits ("00" is digits 2).
 std::string padded(long long value, int digits);
 // The general text of a float: shortest form that reads back to the same float ("3.5", "100",
-// "0.1"); exponent form ("1E+07", "1E-05") outside 1e-5 .. 1e7.
+// "0.1"); exponent form ("1E+07", "1E-05") below 1e-4 and from 1e7.
 std::string general(float value);
 // The same for a double, with exponent form from 1e15.
 std::string generalDouble(double value);

@@ -69,6 +69,9 @@ class PhysicsWorld : public SceneExtension {
   void addBody(RigidBody& b);
   void removeBody(RigidBody& b);
   void bodyChanged(RigidBody& b);
+  // The body's transform was set through the body: move it in Bullet at once.
+  void bodyMoved(RigidBody& b);
+  void bodySettingsChanged(RigidBody& b);  // gravity, constraints
   void addWheel(WheelCollider& w);
   void removeWheel(WheelCollider& w);
   // Brings Bullet up to date with the scene (attachments, shapes, moved transforms).
@@ -77,8 +80,6 @@ class PhysicsWorld : public SceneExtension {
   struct Impl;
 
  private:
-  friend class RigidBody;
-  Impl& impl() { return *impl_; }
   Scene* scene_;
   Vec3 gravity_{0.0f, -9.81f, 0.0f};
   std::unique_ptr<Impl> impl_;

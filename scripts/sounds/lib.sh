@@ -213,5 +213,14 @@ encode() {
   echo "  $name.ogg  $(soxi -d "$dest")  $(du -k "$dest" | cut -f1) KB"
 }
 
-# Peak-normalise a one-shot effect to -1 dBFS (leaves headroom for the codec).
-finish_fx() { sx "$1" -b 16 "$2" highpass 25 gain -n -1; }
+# rms_db <file>: the file's RMS level in dBFS.
+rms_db() { sx "$1" -n stats 2>&1 | awk '/^RMS lev dB/ { print $4 }'; }
+
+# finish_fx <in> <out>: peaks at -3 dBFS (the codec overshoots square waves), and nothing louder than
+# -13 dBFS RMS, so beeps and buzzers do not jump out over softer effects.
+finish_fx() {
+  local rms
+  sx "$1" -b 16 "$WORK/finish_peak.wav" highpass 25 gain -n -3
+  rms=$(rms_db "$WORK/finish_peak.wav")
+  sx "$WORK/finish_peak.wav" -b 16 "$2" gain "$(awk -v r="$rms" 'BEGIN { printf "%.2f", r > -13 ? -13 - r : 0 }')"
+}

@@ -27,9 +27,6 @@ q4() {
 bar() { printf '%s - - - - - - - - - - - - - - - ' "$1"; }
 rests() { local i; for ((i = 0; i < $1; i++)); do printf '. '; done; }
 
-# rms_db <file>: the file's RMS level in dBFS.
-rms_db() { sx "$1" -n stats 2>&1 | awk '/^RMS lev dB/ { print $4 }'; }
-
 # mix_song <name> <stem=level>...: sets each stem to its RMS level in dBFS (so the balance does not hang
 # on how loud an instrument came out of the synthesiser), mixes, masters the loop and encodes it.
 mix_song() {

@@ -256,6 +256,33 @@ TEST_F(UiTest, PressSelectsAndPressElsewhereDeselects) {
   EXPECT_EQ(updates, 3);  // the frame of the tap and the two after it
 }
 
+TEST_F(UiTest, ButtonsWorkWhileTheGameIsPaused) {
+  Canvas* canvas = makeCanvas();
+  Button* resume = button(canvas->object(), "Resume", {0, 0, 100, 100});
+  int clicks = 0;
+  resume->onClick.addListener([&] { ++clicks; });
+  clock().timeScale = 0.0f;
+  tap({50, 50});
+  EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(UiTest, PointerHeldAcrossASceneLoadIsReleasedQuietly) {
+  Canvas* canvas = makeCanvas();
+  Button* play = button(canvas->object(), "Play", {0, 0, 100, 100});
+  int clicks = 0;
+  play->onClick.addListener([&] { ++clicks; });
+  es().pointerDown(0, {50, 50});
+  step();
+  engine().loadScene("ui");
+  step();
+  LogCapture log;
+  es().pointerUp(0);
+  step();
+  EXPECT_EQ(clicks, 0);
+  EXPECT_EQ(log.count(LogLevel::Warning), 0);
+  EXPECT_FALSE(es().isPointerDown(0));
+}
+
 TEST_F(UiTest, InputIsHandledAtTheNextFrameAndOddSequencesAreLogged) {
   Canvas* canvas = makeCanvas();
   Button* btn = button(canvas->object(), "Btn", {0, 0, 100, 100});

@@ -47,7 +47,7 @@ TEST(RichText, ParsesTagsIntoStyledSpans) {
       {"<u>x</u>", {span("<u>x</u>")}},
       {"1 < 2 <b>and</b> 3 > 2", {span("1 < 2 "), span("and", {}, true), span(" 3 > 2")}},
       {"<b><i>x</b>", {span("<i>x", {}, true)}},  // closing the outer tag leaves the inner one as text
-      {"<color=red>a<b>b</color>c</b>", {span("a", kRed), span("<b>b", kRed), span("c</b>")}},
+      {"<color=red>a<b>b</color>c</b>", {span("a<b>b", kRed), span("c</b>")}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.input);

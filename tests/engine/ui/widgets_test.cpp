@@ -19,7 +19,7 @@ struct SliderRig {
   std::vector<float> heard;
 };
 
-SliderRig makeSlider(UiTest&, SceneObject& root) {
+SliderRig makeSlider(SceneObject& root) {
   SliderRig rig{};
   RectTransform* body = UiTest::place(root, "Volume", {100, 100, 200, 20});
   auto* area = body->object().createChild("HandleArea")->addComponent<RectTransform>();
@@ -42,7 +42,7 @@ class SliderTest : public UiTest {
  protected:
   void SetUp() override {
     UiTest::SetUp();
-    rig = makeSlider(*this, makeCanvas()->object());
+    rig = makeSlider(makeCanvas()->object());
     rig.slider->onValueChanged.addListener([this](float v) { rig.heard.push_back(v); });
   }
   SliderRig rig;

@@ -1,0 +1,75 @@
+// The tarvix executable as a user and CI see it.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
+#include "tests/support/RunTarvix.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+nlohmann::json lastJsonLine(const std::string& out) {
+  std::string line, last;
+  std::istringstream in(out);
+  while (std::getline(in, line))
+    if (!line.empty()) last = line;
+  return nlohmann::json::parse(last, nullptr, false);
+}
+
+TEST(Cli, HeadlessRunPrintsPrefsAndCountsStarts) {
+  std::string dir = makeTempDir("cli");
+  std::string prefs = dir + "/prefs.db";
+  for (int start = 1; start <= 2; ++start) {
+    TarvixRun r = runTarvix({"--headless", "--frames", "60", "--prefs", prefs, "--print-prefs"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    nlohmann::json p = lastJsonLine(r.out);
+    ASSERT_TRUE(p.is_object()) << r.out;
+    EXPECT_EQ(p["STR_START"], start);
+    EXPECT_EQ(p["C.active0"], "false");
+    EXPECT_EQ(p["STR_MAPLOCKED0"], "false");
+    EXPECT_EQ(p["EPISODE_LOCKED0"], "false");
+    EXPECT_NE(r.out.find("{\"event\":\"scene\""), std::string::npos);
+  }
+  fs::remove_all(dir);
+}
+
+TEST(Cli, BrokenTableNamesItsFileRowAndColumnAndExits2) {
+  std::string dir = makeTempDir("assets");
+  fs::copy(TARVIX_ASSETS_DIR, dir, fs::copy_options::recursive);
+  std::string file = dir + "/data/CarInfoConfigSheetSerializableSet.json";
+  auto j = nlohmann::json::parse(std::ifstream(file));
+  j["CarInfoConfigs"][3]["carAcc"] = "fast";
+  std::ofstream(file) << j.dump();
+  TarvixRun r = runTarvix({"--headless", "--frames", "5", "--assets", dir, "--prefs", dir + "/p.db"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("CarInfoConfigSheetSerializableSet.json"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("row 3"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("carAcc"), std::string::npos) << r.err;
+  EXPECT_EQ(r.out.find("\"scene\""), std::string::npos);  // nothing started
+  fs::remove_all(dir);
+}
+
+TEST(Cli, BadOptionsAreRefused) {
+  for (std::vector<std::string> args : {std::vector<std::string>{"--frames", "many"}, {"--bogus"}, {"--seed"}}) {
+    TarvixRun r = runTarvix(args);
+    EXPECT_EQ(r.status, 2) << args[0];
+    EXPECT_NE(r.err.find("usage"), std::string::npos);
+  }
+}
+
+TEST(Cli, CorruptPreferenceFileIsMovedAside) {
+  std::string dir = makeTempDir("corrupt");
+  std::string prefs = dir + "/prefs.db";
+  std::ofstream(prefs) << "this is not a database, it is a shopping list";
+  TarvixRun r = runTarvix({"--headless", "--frames", "3", "--prefs", prefs, "--print-prefs"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(fs::exists(prefs + ".corrupt-1"));
+  EXPECT_EQ(lastJsonLine(r.out)["STR_START"], 1);
+  fs::remove_all(dir);
+}
+
+}  // namespace
