@@ -10,6 +10,8 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/prefs/PrefStore.h"
+#include "engine/render/Screen.h"
+#include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Sprite.h"
 #include "game/data/GameDataGet.h"
@@ -26,6 +28,8 @@ int bootGame(const Options& options, std::string& error) {
   tx::registerAudioLoaders(store);
   tx::registerSpriteLoaders(store);
   tx::EventSystem::get().install();
+  const tx::Screen& screen = tx::Screen::get();
+  tx::CanvasScaler::setScreenSize({static_cast<float>(screen.width), static_cast<float>(screen.height)});
   tx::AudioSystem::get().useSilent();
   tx::Random::seed(options.seed);
 
@@ -46,7 +50,12 @@ int bootGame(const Options& options, std::string& error) {
     }
   }
 
-  tx::engine().loadScene(0);
+  if (options.scene.empty()) {
+    tx::engine().loadScene(0);
+  } else if (!tx::engine().loadScene(options.scene)) {
+    error = "no scene named '" + options.scene + "'";
+    return 2;
+  }
   return 0;
 }
 

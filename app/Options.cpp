@@ -36,6 +36,7 @@ const char* usageText() {
          "  --assets DIR          assets folder (default: the one built in)\n"
          "  --test-mode           unlock every car and episode (writes through)\n"
          "  --script FILE         run an automation script (headless)\n"
+         "  --scene NAME          start in this scene (developer scenes: UiProbe)\n"
          "  --track-demo N        track N with eight cars driven by their AI drivers\n"
          "  --window WxH          window size (default 1280x720)\n"
          "  --fullscreen          full-screen window\n"
@@ -110,6 +111,8 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
       if (!value(o.assetsDir)) return false;
     } else if (a == "--script") {
       if (!value(o.script)) return false;
+    } else if (a == "--scene") {
+      if (!value(o.scene)) return false;
     } else if (a == "--screenshot") {
       if (!value(o.screenshot)) return false;
     } else {

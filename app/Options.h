@@ -16,6 +16,7 @@ struct Options {
   bool printPrefs = false;           // print the whole preference store as JSON at exit
   float timeStep = 1.0f / 60.0f;     // headless frame step in seconds
   std::string script;                // automation script (headless)
+  std::string scene;                 // start in this scene instead of the first
   int trackDemo = -1;                // track demo scene number
   int windowWidth = 1280, windowHeight = 720;
   bool fullscreen = false;

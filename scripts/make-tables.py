@@ -189,8 +189,8 @@ EPISODE_NAMES = [
 # first-pass award (paid on every pass, since an exam never stores a best time), the star awards
 # (only three stars exist in an exam) and the class the exam is built for.
 EXAMS = [
-    dict(fee=2500, first=3000, award=[700, 1300, 2000], cls="C"),
-    dict(fee=9000, first=8000, award=[1700, 3300, 5000], cls="B"),
+    dict(fee=3000, first=3000, award=[700, 1300, 2000], cls="C"),
+    dict(fee=10000, first=8000, award=[1700, 3300, 5000], cls="B"),
     dict(fee=20000, first=15000, award=[2700, 5300, 8000], cls="A"),
     dict(fee=35000, first=28000, award=[4000, 8000, 12000], cls="SS"),
 ]
@@ -279,7 +279,7 @@ MAPS = [
                 ko="소나무 숲 사이의 급커브. 일찍 브레이크를 밟고 드리프트로 니트로를 충전하세요.")),
     m(0, WEED_OUT, 4, 0, 1, [0, 1, 1, 2, 2], 1,
       name=dict(en="Last Car Out", zh="末位出局", fr="Le dernier sort", es="El último fuera",
-                pt="O último sai", de="Der Letzte fliegt", ru="Последний выбывает",
+                pt="O último sai", de="Letzter fliegt raus", ru="Последний выбывает",
                 ar="الأخير يخرج", ja="最下位脱落", ko="꼴찌는 탈락"),
       desc=dict(en="Elimination: every 15 seconds the last car is knocked out. Never fall to the back.",
                 zh="淘汰赛：每隔15秒，最后一名出局。千万别落到最后！",
@@ -331,7 +331,7 @@ MAPS = [
                 ko="긴 해안 도로 끝에 혹독한 헤어핀이 기다립니다. 강하게 제동하고 빠르게 빠져나가세요.")),
     m(1, LIMIT_TIME, 4, 0, 2, [3, 4, 4, 5, 5], 2,
       name=dict(en="Bridge Run", zh="飞越大桥", fr="Course du pont", es="Carrera del puente",
-                pt="Corrida da ponte", de="Brückenlauf", ru="Бег через мост", ar="سباق الجسر",
+                pt="Corrida da ponte", de="Brückenlauf", ru="Гонка через мост", ar="سباق الجسر",
                 ja="ブリッジラン", ko="다리 질주"),
       desc=join2(dict(en="The figure of eight crosses itself on the bridge.",
                       zh="八字形赛道在大桥上交叉而过。",
@@ -506,7 +506,7 @@ MAPS = [
                 ko="맞은편에서 차가 내려오는 산악 고갯길을 오르세요. 낭떠러지를 조심하세요.")),
     m(3, LIMIT_TIME, 6, 0, 2, [12, 13, 13, 14, 14, 15], 7,
       name=dict(en="Thin Air", zh="稀薄空气", fr="Air raréfié", es="Aire enrarecido",
-                pt="Ar rarefeito", de="Dünne Luft", ru="Разреженный воздух", ar="هواء خفيف",
+                pt="Ar rarefeito", de="Dünne Luft", ru="Разреженный воздух", ar="الهواء الرقيق",
                 ja="希薄な空気", ko="희박한 공기"),
       desc=join2(dict(en="Two laps of the high pass, where every corner counts.",
                       zh="高山公路两圈，每个弯都至关重要。",

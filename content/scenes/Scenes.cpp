@@ -11,6 +11,7 @@
 
 void registerScenes() {
   tx::engine().registerScene("Garage", buildGarageScene);
+  tx::engine().registerScene("UiProbe", buildUiProbeScene);
 }
 
 tx::SceneObject* buildRootObject(tx::Scene& scene) {

@@ -12,3 +12,6 @@ tx::SceneObject* buildRootObject(tx::Scene& scene);
 
 // The menu scene.
 void buildGarageScene(tx::Scene& scene);
+
+// Developer scenes, registered after the game's own (start one with --scene NAME).
+void buildUiProbeScene(tx::Scene& scene);

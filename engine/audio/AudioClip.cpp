@@ -18,8 +18,8 @@ constexpr int kMaxRate = 384000;
 
 uint16_t u16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 uint32_t u32(const uint8_t* p) {
-  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-         (static_cast<uint32_t>(p[3]) << 24);
+  return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) |
+         (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
 
 [[noreturn]] void fail(const std::string& what) { throw AssetError("WAV: " + what); }
@@ -90,12 +90,14 @@ std::shared_ptr<AudioClip> AudioClip::fromWav(std::span<const uint8_t> bytes) {
       bits = u16(body + 14);
       if (format == 0xFFFE) {
         if (size < 40) fail("extensible 'fmt ' chunk too short (" + std::to_string(size) + " bytes)");
-        if (std::memcmp(body + 26, kPcmGuidTail, sizeof kPcmGuidTail) != 0) fail("extensible format is not PCM");
+        if (std::memcmp(body + 26, kPcmGuidTail, sizeof kPcmGuidTail) != 0)
+          fail("extensible format is not PCM");
         format = u16(body + 24);
       }
       if (format != 1) fail("unsupported encoding " + std::to_string(format) + " (PCM only)");
       if (channels != 1 && channels != 2) fail("unsupported channel count " + std::to_string(channels));
-      if (bits != 8 && bits != 16) fail("unsupported sample size " + std::to_string(bits) + " bits (8 or 16)");
+      if (bits != 8 && bits != 16)
+        fail("unsupported sample size " + std::to_string(bits) + " bits (8 or 16)");
       if (rate < static_cast<uint32_t>(kMinRate) || rate > static_cast<uint32_t>(kMaxRate))
         fail("unsupported sample rate " + std::to_string(rate) + " Hz");
       if (blockAlign != channels * bits / 8)
@@ -108,8 +110,8 @@ std::shared_ptr<AudioClip> AudioClip::fromWav(std::span<const uint8_t> bytes) {
       if (!haveFormat) fail("'data' chunk before the 'fmt ' chunk");
       if (size == 0) fail("no samples");
       if (size % static_cast<uint32_t>(blockAlign) != 0)
-        fail("'data' size " + std::to_string(size) + " is not a whole number of " + std::to_string(blockAlign) +
-             "-byte frames");
+        fail("'data' size " + std::to_string(size) + " is not a whole number of " +
+             std::to_string(blockAlign) + "-byte frames");
       std::vector<int16_t> samples(size / static_cast<uint32_t>(bits / 8));
       if (bits == 16) {
         for (size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<int16_t>(u16(body + 2 * i));
@@ -135,14 +137,22 @@ namespace {
 
 const char* vorbisError(long code) {
   switch (code) {
-    case OV_EREAD: return "read error";
-    case OV_ENOTVORBIS: return "not Ogg Vorbis data";
-    case OV_EVERSION: return "unsupported Vorbis version";
-    case OV_EBADHEADER: return "invalid Vorbis header";
-    case OV_EFAULT: return "decoder fault";
-    case OV_EBADLINK: return "corrupt stream link";
-    case OV_EINVAL: return "invalid stream";
-    default: return "decoding failed";
+    case OV_EREAD:
+      return "read error";
+    case OV_ENOTVORBIS:
+      return "not Ogg Vorbis data";
+    case OV_EVERSION:
+      return "unsupported Vorbis version";
+    case OV_EBADHEADER:
+      return "invalid Vorbis header";
+    case OV_EFAULT:
+      return "decoder fault";
+    case OV_EBADLINK:
+      return "corrupt stream link";
+    case OV_EINVAL:
+      return "invalid stream";
+    default:
+      return "decoding failed";
   }
 }
 
@@ -199,12 +209,14 @@ std::shared_ptr<AudioClip> AudioClip::loadOgg(const std::filesystem::path& file)
 }
 
 void registerAudioLoaders(ResourceStore& store) {
-  store.registerLoader(".ogg", [](const std::filesystem::path& file, const std::string&) -> std::shared_ptr<Asset> {
-    return AudioClip::loadOgg(file);
-  });
-  store.registerLoader(".wav", [](const std::filesystem::path& file, const std::string&) -> std::shared_ptr<Asset> {
-    return AudioClip::loadWav(file);
-  });
+  store.registerLoader(".ogg",
+                       [](const std::filesystem::path& file, const std::string&) -> std::shared_ptr<Asset> {
+                         return AudioClip::loadOgg(file);
+                       });
+  store.registerLoader(".wav",
+                       [](const std::filesystem::path& file, const std::string&) -> std::shared_ptr<Asset> {
+                         return AudioClip::loadWav(file);
+                       });
 }
 
 }  // namespace tx

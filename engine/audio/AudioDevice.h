@@ -15,9 +15,9 @@ struct VoiceParams {
   enum class State { Stopped, Playing, Paused };
   State state = State::Stopped;
   std::shared_ptr<const AudioClip> clip;
-  uint64_t playId = 0;      // a new value means: start again at `time`
-  double time = 0.0;        // position in the clip, seconds
-  float gain = 1.0f;        // volume, 0 when muted
+  uint64_t playId = 0;  // a new value means: start again at `time`
+  double time = 0.0;    // position in the clip, seconds
+  float gain = 1.0f;    // volume, 0 when muted
   float pitch = 1.0f;
   bool loop = false;
   bool positional = false;  // false: heard as-is, centred on the listener

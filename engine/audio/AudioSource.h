@@ -22,11 +22,11 @@ class AudioSource : public Component {
   float volume = 1.0f;              // 0..1
   float pitch = 1.0f;               // playback rate; also shortens or stretches the clip in time
   bool loop = false;
-  float spatialBlend = 0.0f;        // 0 = 2D, 1 = 3D at the object's position
-  bool mute = false;                // keeps playing, inaudible
-  bool playOnAwake = true;          // plays the clip whenever the source becomes enabled
-  float minDistance = 1.0f;         // 3D: full volume up to here, then falling off with distance
-  float maxDistance = 500.0f;       // 3D: no further fall-off beyond here
+  float spatialBlend = 0.0f;   // 0 = 2D, 1 = 3D at the object's position
+  bool mute = false;           // keeps playing, inaudible
+  bool playOnAwake = true;     // plays the clip whenever the source becomes enabled
+  float minDistance = 1.0f;    // 3D: full volume up to here, then falling off with distance
+  float maxDistance = 500.0f;  // 3D: no further fall-off beyond here
 
   // From the start of the clip, also when already playing. Logged and ignored without a clip or on an
   // inactive source.
@@ -52,7 +52,7 @@ class AudioSource : public Component {
   void describe(nlohmann::json& out) const override;
 
   // For the audio system.
-  void advance(double realSeconds);       // moves a playing source along; stops it at the clip's end
+  void advance(double realSeconds);  // moves a playing source along; stops it at the clip's end
   uint64_t playId() const { return state_.playId; }  // changes on every play and seek
   uint64_t startFrame() const { return state_.startFrame; }
 

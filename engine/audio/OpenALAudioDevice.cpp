@@ -138,7 +138,8 @@ void OpenALAudioDevice::sync(const AudioSource& key, const VoiceParams& p) {
     if (alGetError() != AL_NO_ERROR) {
       v.source = 0;
       v.failedPlayId = p.playId;
-      if (!impl_->warnedNoSources) Log::warning("audio: OpenAL has no more sources; some sounds are not heard");
+      if (!impl_->warnedNoSources)
+        Log::warning("audio: OpenAL has no more sources; some sounds are not heard");
       impl_->warnedNoSources = true;
       return;
     }

@@ -160,9 +160,15 @@ void Engine::performLoad(const std::string& name, int index) {
   }
   --building_;
   // Everything the builder made exists now; objects it marked to survive loads wake too.
+  // Waking may move roots (to the keep-alive scene) or destroy them, so walk a snapshot.
   Scene* built = active_.get();
-  for (size_t i = 0; i < built->roots_.size() && active_.get() == built; ++i) wake(*built->roots_[i]);
-  for (size_t i = 0; i < keepAlive_->roots_.size(); ++i) wake(*keepAlive_->roots_[i]);
+  std::vector<Ref<SceneObject>> roots;
+  for (auto& r : built->roots_) roots.emplace_back(r.get());
+  for (auto& r : keepAlive_->roots_) roots.emplace_back(r.get());
+  for (auto& r : roots) {
+    if (active_.get() != built) break;
+    if (r) wake(*r);
+  }
 }
 
 void Engine::dontDestroyOnLoad(SceneObject& obj) {

@@ -79,7 +79,8 @@ float AnimationCurve::evaluate(float t) const {
 int AnimationCurve::addKey(const Keyframe& key) {
   auto it = std::lower_bound(keys_.begin(), keys_.end(), key, earlier);
   if (it != keys_.end() && it->time == key.time) return -1;
-  return static_cast<int>(keys_.insert(it, key) - keys_.begin());
+  auto placed = keys_.insert(it, key);
+  return static_cast<int>(placed - keys_.begin());
 }
 
 int AnimationCurve::moveKey(int index, const Keyframe& key) {

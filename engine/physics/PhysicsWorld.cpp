@@ -868,7 +868,7 @@ size_t PhysicsWorld::bodyCount() const { return impl_->bodies.size(); }
 size_t PhysicsWorld::colliderCount() const { return impl_->colliders.size(); }
 size_t PhysicsWorld::wheelCount() const { return impl_->wheels.size(); }
 
-void PhysicsWorld::sync() { impl_->syncPoses(); }
+void PhysicsWorld::sync() { impl_->syncTopology(); }
 
 void PhysicsWorld::step(float dt) {
   Impl& w = *impl_;

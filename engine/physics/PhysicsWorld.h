@@ -74,7 +74,8 @@ class PhysicsWorld : public SceneExtension {
   void bodySettingsChanged(RigidBody& b);  // gravity, constraints
   void addWheel(WheelCollider& w);
   void removeWheel(WheelCollider& w);
-  // Brings Bullet up to date with the scene (attachments, shapes, moved transforms).
+  // Brings attachments and shapes up to date (queries do this themselves; transforms moved by hand
+  // reach the world at the next step).
   void sync();
 
   struct Impl;

@@ -62,6 +62,8 @@ void Platform::reset() {
     inbox_.clear();
   }
   sink_ = writeEventLine;
+  mainThread_ = std::this_thread::get_id();
+  attach();
 }
 
 void Platform::setPeer(std::unique_ptr<PlatformPeer> peer) {
@@ -87,6 +89,7 @@ bool Platform::deliver(const std::string& objectName, const std::string& method,
                  " bytes, more than " + std::to_string(kMaxInboundMessage));
     return false;
   }
+  if (std::this_thread::get_id() == mainThread_) attach();
   std::lock_guard lock(inboxLock_);
   inbox_.push_back({objectName, method, message});
   return true;

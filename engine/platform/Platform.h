@@ -6,6 +6,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <variant>
 #include <vector>
 
@@ -145,6 +146,7 @@ class Platform : public Subsystem {
   mutable std::mutex inboxLock_;
   std::vector<Inbound> inbox_;
   EventSink sink_;
+  std::thread::id mainThread_;
 };
 
 // Writes one event as a JSON line ({"event": kind, "frame": n, ...fields}) to standard output.

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Engine.h"
@@ -56,10 +55,12 @@ std::vector<Graphic*> Canvas::graphicsInDrawOrder() const {
 std::vector<Canvas*> Canvas::rootCanvasesInDrawOrder() {
   std::vector<Canvas*> out;
   engine().forEachLiveComponent([&](Component& c) {
-    if (auto* canvas = dynamic_cast<Canvas*>(&c); canvas && canvas->isActiveAndEnabled() && canvas->isRootCanvas())
+    if (auto* canvas = dynamic_cast<Canvas*>(&c);
+        canvas && canvas->isActiveAndEnabled() && canvas->isRootCanvas())
       out.push_back(canvas);
   });
-  std::stable_sort(out.begin(), out.end(), [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+  std::stable_sort(out.begin(), out.end(),
+                   [](Canvas* a, Canvas* b) { return a->sortingOrder < b->sortingOrder; });
   return out;
 }
 

@@ -107,7 +107,8 @@ void EventSystem::beginFrame() {
 
   if (SceneObject* sel = selected_.get()) {
     BaseEventData data;
-    events::execute<IUpdateSelectedHandler>(sel, [&](IUpdateSelectedHandler& h) { h.onUpdateSelected(data); });
+    events::execute<IUpdateSelectedHandler>(sel,
+                                            [&](IUpdateSelectedHandler& h) { h.onUpdateSelected(data); });
   }
 }
 
@@ -133,7 +134,8 @@ void EventSystem::handle(const Pending& e) {
   switch (e.kind) {
     case Kind::Down:
       if (ptr.down) {
-        Log::warning("event system: " + pointerName(e.id) + " pressed again before its release; released first");
+        Log::warning("event system: " + pointerName(e.id) +
+                     " pressed again before its release; released first");
         release(ptr);
       }
       ptr.data.delta = e.pos - ptr.data.position;
@@ -217,7 +219,8 @@ void EventSystem::release(Pointer& ptr) {
   if (d.eligibleForClick && pressed && pressed == clickTarget)
     events::execute<IPointerClickHandler>(pressed, [&](IPointerClickHandler& h) { h.onPointerClick(d); });
   if (d.pointerDrag.get() && d.dragging)
-    events::executeHierarchy<IDropHandler>(d.pointerCurrentRaycast.get(), [&](IDropHandler& h) { h.onDrop(d); });
+    events::executeHierarchy<IDropHandler>(d.pointerCurrentRaycast.get(),
+                                           [&](IDropHandler& h) { h.onDrop(d); });
 
   d.eligibleForClick = false;
   d.pointerPress = nullptr;

@@ -8,8 +8,19 @@
 namespace tx {
 
 enum class EventTriggerType {
-  PointerEnter, PointerExit, PointerDown, PointerUp, PointerClick, Drag, Drop, Select, Deselect,
-  UpdateSelected, InitializePotentialDrag, BeginDrag, EndDrag,
+  PointerEnter,
+  PointerExit,
+  PointerDown,
+  PointerUp,
+  PointerClick,
+  Drag,
+  Drop,
+  Select,
+  Deselect,
+  UpdateSelected,
+  InitializePotentialDrag,
+  BeginDrag,
+  EndDrag,
 };
 inline constexpr int kEventTriggerTypeCount = 13;
 
@@ -43,7 +54,9 @@ class EventTrigger : public Component,
   void onSelect(BaseEventData& e) override { run(EventTriggerType::Select, e); }
   void onDeselect(BaseEventData& e) override { run(EventTriggerType::Deselect, e); }
   void onUpdateSelected(BaseEventData& e) override { run(EventTriggerType::UpdateSelected, e); }
-  void onInitializePotentialDrag(PointerEventData& e) override { run(EventTriggerType::InitializePotentialDrag, e); }
+  void onInitializePotentialDrag(PointerEventData& e) override {
+    run(EventTriggerType::InitializePotentialDrag, e);
+  }
   void onBeginDrag(PointerEventData& e) override { run(EventTriggerType::BeginDrag, e); }
   void onEndDrag(PointerEventData& e) override { run(EventTriggerType::EndDrag, e); }
 

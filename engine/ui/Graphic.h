@@ -18,7 +18,9 @@ class Graphic : public Component {
   // Multiplied into the drawn colour by a selectable's state (pressed, disabled); never changes color().
   Color tint() const { return tint_; }
   void setTint(const Color& c) { tint_ = c; }
-  Color drawColor() const { return {color_.r * tint_.r, color_.g * tint_.g, color_.b * tint_.b, color_.a * tint_.a}; }
+  Color drawColor() const {
+    return {color_.r * tint_.r, color_.g * tint_.g, color_.b * tint_.b, color_.a * tint_.a};
+  }
 
   RectTransform* rectTransform() const;
   Canvas* canvas() const;  // root canvas above this graphic, or null

@@ -6,7 +6,6 @@
 
 namespace tx {
 
-
 // What every interface event carries. A handler may mark it used; nothing in the engine depends on it.
 struct BaseEventData {
   bool used = false;
@@ -18,8 +17,8 @@ struct BaseEventData {
 struct PointerEventData : BaseEventData {
   int pointerId = 0;
   Vec2 position;
-  Vec2 delta;          // movement since the previous event of this pointer
-  Vec2 pressPosition;  // where the current press began
+  Vec2 delta;                              // movement since the previous event of this pointer
+  Vec2 pressPosition;                      // where the current press began
   Ref<SceneObject> pointerCurrentRaycast;  // topmost raycast target under the pointer
   Ref<SceneObject> pointerEnter;           // object the pointer is over (enter/exit chain end)
   Ref<SceneObject> pointerPress;           // object that took the down (and may take the click)

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-
 #include <nlohmann/json.hpp>
 
 #include "engine/ui/Canvas.h"
@@ -141,7 +140,8 @@ Affine2 RectTransform::localToScreen() const { return uiLocalToScreen(object());
 std::array<Vec2, 4> RectTransform::worldCorners() const {
   Rect r = rect();
   Affine2 m = localToScreen();
-  return {m.apply({r.x, r.y}), m.apply({r.x, r.yMax()}), m.apply({r.xMax(), r.yMax()}), m.apply({r.xMax(), r.y})};
+  return {m.apply({r.x, r.y}), m.apply({r.x, r.yMax()}), m.apply({r.xMax(), r.yMax()}),
+          m.apply({r.xMax(), r.y})};
 }
 
 Rect RectTransform::worldRect() const {

@@ -41,8 +41,8 @@ std::optional<Color> parseColor(std::string_view value) {
       unsigned v = 0;
       for (char c : value.substr(1 + i, 2)) {
         if (!std::isxdigit(static_cast<unsigned char>(c))) return std::nullopt;
-        v = v * 16 + static_cast<unsigned>(std::isdigit(static_cast<unsigned char>(c)) ? c - '0'
-                                                                                   : std::tolower(c) - 'a' + 10);
+        v = v * 16 + static_cast<unsigned>(
+                         std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : std::tolower(c) - 'a' + 10);
       }
       ch[i / 2] = static_cast<float>(v) / 255.0f;
     }
@@ -65,19 +65,27 @@ bool readTag(std::string_view body, Token& t) {
   if (body.front() == '/') {
     std::string name = lower(body.substr(1));
     t.closing = true;
-    if (name == "color") t.kind = TagKind::Color;
-    else if (name == "b") t.kind = TagKind::Bold;
-    else if (name == "i") t.kind = TagKind::Italic;
-    else if (name == "size") t.kind = TagKind::Size;
-    else return false;
+    if (name == "color")
+      t.kind = TagKind::Color;
+    else if (name == "b")
+      t.kind = TagKind::Bold;
+    else if (name == "i")
+      t.kind = TagKind::Italic;
+    else if (name == "size")
+      t.kind = TagKind::Size;
+    else
+      return false;
     return true;
   }
   size_t eq = body.find('=');
   std::string name = lower(body.substr(0, eq));
   if (eq == std::string_view::npos) {
-    if (name == "b") t.kind = TagKind::Bold;
-    else if (name == "i") t.kind = TagKind::Italic;
-    else return false;
+    if (name == "b")
+      t.kind = TagKind::Bold;
+    else if (name == "i")
+      t.kind = TagKind::Italic;
+    else
+      return false;
     return true;
   }
   std::string_view value = body.substr(eq + 1);
@@ -142,17 +150,18 @@ std::optional<Color> richTextNamedColor(std::string_view name) {
     unsigned rgb;
   };
   static constexpr Named kNamed[] = {
-      {"aqua", 0x00ffff},   {"black", 0x000000},  {"blue", 0x0000ff},      {"brown", 0xa52a2a},
-      {"cyan", 0x00ffff},   {"darkblue", 0x0000a0}, {"fuchsia", 0xff00ff}, {"green", 0x008000},
-      {"grey", 0x808080},   {"lightblue", 0xadd8e6}, {"lime", 0x00ff00},   {"magenta", 0xff00ff},
-      {"maroon", 0x800000}, {"navy", 0x000080},   {"olive", 0x808000},     {"orange", 0xffa500},
-      {"purple", 0x800080}, {"red", 0xff0000},    {"silver", 0xc0c0c0},    {"teal", 0x008080},
+      {"aqua", 0x00ffff},   {"black", 0x000000},     {"blue", 0x0000ff},    {"brown", 0xa52a2a},
+      {"cyan", 0x00ffff},   {"darkblue", 0x0000a0},  {"fuchsia", 0xff00ff}, {"green", 0x008000},
+      {"grey", 0x808080},   {"lightblue", 0xadd8e6}, {"lime", 0x00ff00},    {"magenta", 0xff00ff},
+      {"maroon", 0x800000}, {"navy", 0x000080},      {"olive", 0x808000},   {"orange", 0xffa500},
+      {"purple", 0x800080}, {"red", 0xff0000},       {"silver", 0xc0c0c0},  {"teal", 0x008080},
       {"white", 0xffffff},  {"yellow", 0xffff00},
   };
   std::string key = lower(name);
   for (const Named& n : kNamed)
     if (key == n.name)
-      return Color{static_cast<float>((n.rgb >> 16) & 0xff) / 255.0f, static_cast<float>((n.rgb >> 8) & 0xff) / 255.0f,
+      return Color{static_cast<float>((n.rgb >> 16) & 0xff) / 255.0f,
+                   static_cast<float>((n.rgb >> 8) & 0xff) / 255.0f,
                    static_cast<float>(n.rgb & 0xff) / 255.0f, 1.0f};
   return std::nullopt;
 }
@@ -182,10 +191,18 @@ std::vector<RichSpan> parseRichText(std::string_view text) {
     RichSpan s;
     for (const Token* t : style) {
       switch (t->kind) {
-        case TagKind::Color: s.color = t->color; break;
-        case TagKind::Bold: s.bold = true; break;
-        case TagKind::Italic: s.italic = true; break;
-        case TagKind::Size: s.size = t->size; break;
+        case TagKind::Color:
+          s.color = t->color;
+          break;
+        case TagKind::Bold:
+          s.bold = true;
+          break;
+        case TagKind::Italic:
+          s.italic = true;
+          break;
+        case TagKind::Size:
+          s.size = t->size;
+          break;
       }
     }
     return s;

@@ -9,11 +9,16 @@ namespace tx {
 namespace {
 const char* stateName(Selectable::State s) {
   switch (s) {
-    case Selectable::State::Normal: return "normal";
-    case Selectable::State::Highlighted: return "highlighted";
-    case Selectable::State::Pressed: return "pressed";
-    case Selectable::State::Selected: return "selected";
-    case Selectable::State::Disabled: return "disabled";
+    case Selectable::State::Normal:
+      return "normal";
+    case Selectable::State::Highlighted:
+      return "highlighted";
+    case Selectable::State::Pressed:
+      return "pressed";
+    case Selectable::State::Selected:
+      return "selected";
+    case Selectable::State::Disabled:
+      return "disabled";
   }
   return "normal";
 }
@@ -39,11 +44,21 @@ void Selectable::applyState() {
   if (!g || !tintTransition) return;
   Color c = colors.normalColor;
   switch (state()) {
-    case State::Normal: c = colors.normalColor; break;
-    case State::Highlighted: c = colors.highlightedColor; break;
-    case State::Pressed: c = colors.pressedColor; break;
-    case State::Selected: c = colors.selectedColor; break;
-    case State::Disabled: c = colors.disabledColor; break;
+    case State::Normal:
+      c = colors.normalColor;
+      break;
+    case State::Highlighted:
+      c = colors.highlightedColor;
+      break;
+    case State::Pressed:
+      c = colors.pressedColor;
+      break;
+    case State::Selected:
+      c = colors.selectedColor;
+      break;
+    case State::Disabled:
+      c = colors.disabledColor;
+      break;
   }
   float m = colors.colorMultiplier;
   g->setTint({clamp01(c.r * m), clamp01(c.g * m), clamp01(c.b * m), clamp01(c.a * m)});

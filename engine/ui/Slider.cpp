@@ -1,7 +1,6 @@
 #include "engine/ui/Slider.h"
 
 #include <cmath>
-
 #include <nlohmann/json.hpp>
 
 #include "engine/ui/Image.h"
@@ -9,8 +8,12 @@
 namespace tx {
 
 namespace {
-bool horizontal(Slider::Direction d) { return d == Slider::Direction::LeftToRight || d == Slider::Direction::RightToLeft; }
-bool reversed(Slider::Direction d) { return d == Slider::Direction::RightToLeft || d == Slider::Direction::TopToBottom; }
+bool horizontal(Slider::Direction d) {
+  return d == Slider::Direction::LeftToRight || d == Slider::Direction::RightToLeft;
+}
+bool reversed(Slider::Direction d) {
+  return d == Slider::Direction::RightToLeft || d == Slider::Direction::TopToBottom;
+}
 }  // namespace
 
 float Slider::clampValue(float v) const {

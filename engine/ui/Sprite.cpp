@@ -10,7 +10,8 @@
 
 namespace tx {
 
-std::shared_ptr<Sprite> Sprite::fromPixels(std::string name, int width, int height, std::vector<uint8_t> rgba) {
+std::shared_ptr<Sprite> Sprite::fromPixels(std::string name, int width, int height,
+                                           std::vector<uint8_t> rgba) {
   if (width <= 0 || height <= 0 || width > kMaxTextureSide || height > kMaxTextureSide ||
       rgba.size() != static_cast<size_t>(width) * static_cast<size_t>(height) * 4) {
     Log::error("sprite '" + name + "': " + std::to_string(rgba.size()) + " bytes do not make a " +

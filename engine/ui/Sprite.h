@@ -27,7 +27,8 @@ class Sprite : public Asset {
   Vec2 size() const { return {rect.width, rect.height}; }
 
   // A sprite over a whole texture given in code; null (logged) when the pixel count does not fit.
-  static std::shared_ptr<Sprite> fromPixels(std::string name, int width, int height, std::vector<uint8_t> rgba);
+  static std::shared_ptr<Sprite> fromPixels(std::string name, int width, int height,
+                                            std::vector<uint8_t> rgba);
 };
 
 // Largest texture side accepted; a corrupt header never makes us allocate gigabytes.

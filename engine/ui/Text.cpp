@@ -36,7 +36,8 @@ std::vector<TextRun> Text::runs() const {
   bool italic = fontStyle == FontStyle::Italic || fontStyle == FontStyle::BoldItalic;
   std::vector<TextRun> out;
   for (const RichSpan& s : spans())
-    out.push_back({s.text, s.color.value_or(color()), s.size.value_or(fontSize_), bold || s.bold, italic || s.italic});
+    out.push_back(
+        {s.text, s.color.value_or(color()), s.size.value_or(fontSize_), bold || s.bold, italic || s.italic});
   return out;
 }
 

@@ -153,7 +153,7 @@ fx_rewards() {
   gen "$(W tickn)" synth 0.008 noise bandpass 3000 1000h fade q 0 0.008 0.007
   mixdown "$(W tick2)" "$(W tick)" "$(W tickn)"
   local -a pieces=()
-  local gap k len
+  local k len
   for k in 14 10 8 7 6 6 6 6 6 6 7 7 8 9 10 11 13 15 18 22 27; do
     len=$((SR * k / 100))
     fit "$(W tick2)" "$(W lt$k)" "$len"
@@ -259,10 +259,10 @@ fx_race() {
   encode "$(W timeout_f)" timeout
 
   # ClockTicking: a clock against the limit, tick-tock over two seconds (loops).
-  gen "$(W tk1)" synth 0.03 noise bandpass 3200 900h fade q 0 0.03 0.028
-  gen "$(W tk2)" synth 0.03 sine 2600 fade q 0 0.03 0.028
-  gen "$(W tk3)" synth 0.03 noise bandpass 2200 700h fade q 0 0.03 0.028
-  gen "$(W tk4)" synth 0.03 sine 1900 fade q 0 0.03 0.028
+  gen "$(W tk1)" synth 0.03 noise bandpass 3200 900h fade q 0.001 0.03 0.028
+  gen "$(W tk2)" synth 0.03 sine 2600 fade q 0.001 0.03 0.028
+  gen "$(W tk3)" synth 0.03 noise bandpass 2200 700h fade q 0.001 0.03 0.028
+  gen "$(W tk4)" synth 0.03 sine 1900 fade q 0.001 0.03 0.028
   mixdown "$(W tick_a)" "$(W tk1)" "$(W tk2)"
   mixdown "$(W tick_b)" "$(W tk3)" "$(W tk4)"
   fit "$(W tick_a)" "$(W ta)" $((SR / 2))
@@ -312,7 +312,14 @@ fx_race() {
 engine_tone() {
   local out=$1 len=$2 f1=$3 f2=$4
   genc 3 "$out" synth "$len" sawtooth "$f1:$f2" square "$(awk -v f="$f1" 'BEGIN { print f * 2 }'):$(awk -v f="$f2" 'BEGIN { print f * 2 }')" \
-    brownnoise lowpass 1600 overdrive 14 lowpass 2400
+    brownnoise lowpass 1600 overdrive 14 lowpass 2400 fade q 0.006 "$len" 0.006
+}
+
+# finish_loop <in> <out>: a loop at a steady -15 dBFS RMS (no filters: they would break the seam).
+finish_loop() {
+  local rms
+  rms=$(rms_db "$1")
+  sx "$1" -b 16 "$2" gain "$(awk -v r="$rms" 'BEGIN { printf "%.2f", -15 - r }')"
 }
 
 fx_vehicles() {
@@ -338,10 +345,10 @@ fx_vehicles() {
   encode "$(W engine_f)" engine
 
   # engine_loop: a steady engine note for the cars (the game changes its pitch with the revs).
-  engine_tone "$(W el)" 1.25 50 50
+  genc 3 "$(W el)" synth 1.25 sawtooth 50 square 100 brownnoise lowpass 1600 overdrive 14 lowpass 2400
   sx "$(W el)" "$(W el_t)" tremolo 25 30
   loop_crossfade "$(W el_t)" "$(W el_l)" 0.25
-  sx "$(W el_l)" "$(W el_f)" gain -n -2
+  finish_loop "$(W el_l)" "$(W el_f)"
   encode "$(W el_f)" engine_loop
 
   # skid: tyres squealing (loops).
@@ -350,7 +357,7 @@ fx_vehicles() {
   gen "$(W sk3)" synth 1.5 brownnoise lowpass 500 gain -6
   mixdown "$(W skid)" "$(W sk1)" "$(W sk2)" "$(W sk3)"
   loop_crossfade "$(W skid)" "$(W skid_l)" 0.3
-  sx "$(W skid_l)" "$(W skid_f)" gain -n -3
+  finish_loop "$(W skid_l)" "$(W skid_f)"
   encode "$(W skid_f)" skid
 
   # crash: a car hitting a wall, a thump, a metal clang and falling debris.
@@ -375,7 +382,7 @@ fx_vehicles() {
   gen "$(W nl3)" synth 1.3 whitenoise bandpass 5000 3000h gain -12
   mixdown "$(W nitro)" "$(W nl1)" "$(W nl2)" "$(W nl3)"
   loop_crossfade "$(W nitro)" "$(W nitro_l)" 0.3
-  sx "$(W nitro_l)" "$(W nitro_f)" gain -n -3
+  finish_loop "$(W nitro_l)" "$(W nitro_f)"
   encode "$(W nitro_f)" nitro_loop
 
   # Horn0: a two-tone car horn.

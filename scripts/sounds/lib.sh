@@ -197,7 +197,7 @@ loop_crossfade() {
   sx "$in" -b 16 "$WORK/xf_head.wav" trim 0 "${xs}s" fade q "${xs}s"
   sx "$in" -b 16 "$WORK/xf_tail.wav" trim "$((n - xs))s" "${xs}s" fade q 0 "${xs}s" "${xs}s"
   sx "$in" -b 16 "$WORK/xf_body.wav" trim "${xs}s" "${body}s"
-  sx -m "$WORK/xf_head.wav" "$WORK/xf_tail.wav" -b 16 "$WORK/xf_join.wav"
+  sx -m -v 1 "$WORK/xf_head.wav" -v 1 "$WORK/xf_tail.wav" -b 16 "$WORK/xf_join.wav"
   # The join takes the head's place; the tail is gone, so the body runs straight into the join.
   sx "$WORK/xf_join.wav" "$WORK/xf_body.wav" -b 16 "$out"
 }
@@ -222,5 +222,5 @@ finish_fx() {
   local rms
   sx "$1" -b 16 "$WORK/finish_peak.wav" highpass 25 gain -n -3
   rms=$(rms_db "$WORK/finish_peak.wav")
-  sx "$WORK/finish_peak.wav" -b 16 "$2" gain "$(awk -v r="$rms" 'BEGIN { printf "%.2f", r > -13 ? -13 - r : 0 }')"
+  sx "$WORK/finish_peak.wav" -b 16 "$2" gain "$(awk -v r="$rms" 'BEGIN { printf "%.2f", (r > -13) ? (-13 - r) : 0 }')"
 }

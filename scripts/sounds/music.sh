@@ -53,13 +53,13 @@ bgm0() {
   local step=6615 bars=12 i pad="" bass="" bell="" kick="" rim="" shaker="" ohat=""
   local -a chords=("C3+E3+G3+B3" "A2+C3+E3+G3" "F2+A2+C3+E3" "G2+B2+D3+F3")
   local -a roots=(C2 A1 F1 G1) fifths=(G2 E2 C2 D2)
-  local -a arp=("C5 E5 G5 B5 G5 E5 D5 E5" "A4 C5 E5 G5 E5 C5 B4 C5" "F4 A4 C5 E5 C5 A4 G4 A4" "G4 B4 D5 F5 D5 B4 A4 B4")
+  local -a bells=("C5 E5 G5 B5 G5 E5 D5 E5" "A4 C5 E5 G5 E5 C5 B4 C5" "F4 A4 C5 E5 C5 A4 G4 A4" "G4 B4 D5 F5 D5 B4 A4 B4")
   local -a turn=("C5 E5 G5 C6 B5 G5 E5 G5" "A4 C5 E5 A5 G5 E5 C5 E5" "F4 A4 C5 F5 E5 C5 A4 C5" "G4 B4 D5 G5 F5 D5 B4 D5")
   for ((i = 0; i < bars; i++)); do
     local c=$((i % 4)) r=${roots[$((i % 4))]} f=${fifths[$((i % 4))]}
     pad+=$(bar "${chords[$c]}")
     bass+=$(s16 "$r" _ _ _ . . "$f" _ "$r" _ _ . "$f" _ "$r" .)
-    if ((i >= 4 && i < 8)); then bell+=$(e8 ${turn[$c]}); else bell+=$(e8 ${arp[$c]}); fi
+    if ((i >= 4 && i < 8)); then bell+=$(e8 ${turn[$c]}); else bell+=$(e8 ${bells[$c]}); fi
     kick+="X.......X.x....."
     rim+="....x.......x..."
     shaker+="xxXxxxXxxxXxxxXx"

@@ -4,12 +4,13 @@
 # pitch, adds a little drive and room, and normalises.
 voice() {
   local name=$1 v=$2 words=$3 speed=$4 pitch=$5 shift=$6
-  local raw="$WORK/voice_$(basename "$name").wav"
+  local raw
+  raw="$WORK/voice_$(basename "$name").wav"
   espeak-ng -v "$v" -s "$speed" -p "$pitch" -a 180 -w "$raw" "$words"
   sx "$raw" -r "$FX_RATE" -c 1 -b 16 "$WORK/vproc_$(basename "$name").wav" \
     silence 1 0.01 0.5% reverse silence 1 0.01 0.5% reverse \
     pitch "$shift" highpass 120 equalizer 2800 1q 4 overdrive 3 compand 0.01,0.15 6:-60,-60,-30,-14,-10,-8,0,-4 \
-    reverb 18 50 60 pad 0 0.15 gain -n -1
+    reverb 18 50 60 pad 0 0.15 gain -n -2
   encode "$WORK/vproc_$(basename "$name").wav" "$name"
 }
 

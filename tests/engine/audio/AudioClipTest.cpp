@@ -81,7 +81,8 @@ TEST(WavDecode, EightBitStereoExtensibleAndPaddedChunks) {
   fx.extensible = true;
   fx.channels = 2;
   auto samples = sine(0.1, 22050, 1000, 2);
-  auto ext = AudioClip::fromWav(wavtest::riff({wavtest::fmtChunk(fx), wavtest::chunk("data", wavtest::pcm16(samples))}));
+  auto ext = AudioClip::fromWav(
+      wavtest::riff({wavtest::fmtChunk(fx), wavtest::chunk("data", wavtest::pcm16(samples))}));
   EXPECT_EQ(ext->samples(), samples);
   EXPECT_NEAR(frequency(*ext), 1000.0, 20.0);
 }
@@ -109,17 +110,29 @@ TEST(WavDecode, BrokenFilesAreRejectedWithTheReason) {
   const std::vector<Case> cases = {
       {"empty", {}, "too short"},
       {"not riff", std::vector<uint8_t>(good.size(), 'x'), "not a RIFF file"},
-      {"not wave", [&] { auto b = good; b[8] = 'A'; return b; }(), "not WAVE"},
+      {"not wave",
+       [&] {
+         auto b = good;
+         b[8] = 'A';
+         return b;
+       }(),
+       "not WAVE"},
       {"cut short", cut, "truncated"},
       {"data past end", longData, "truncated 'data' chunk"},
       {"24 bit", withFormat([](auto& f) { f.bits = 24; }), "unsupported sample size 24"},
-      {"float", withFormat([](auto& f) { f.encoding = 3; f.bits = 32; }), "unsupported"},
+      {"float", withFormat([](auto& f) {
+         f.encoding = 3;
+         f.bits = 32;
+       }),
+       "unsupported"},
       {"3 channels", withFormat([](auto& f) { f.channels = 3; }), "channel count 3"},
       {"block align", badAlign, "block size"},
-      {"data first", wavtest::riff({wavtest::chunk("data", {0, 0}), wavtest::fmtChunk({})}), "before the 'fmt '"},
+      {"data first", wavtest::riff({wavtest::chunk("data", {0, 0}), wavtest::fmtChunk({})}),
+       "before the 'fmt '"},
       {"no data", wavtest::riff({wavtest::fmtChunk({})}), "no 'data' chunk"},
       {"no samples", wavtest::riff({wavtest::fmtChunk({}), wavtest::chunk("data", {})}), "no samples"},
-      {"half frame", wavtest::riff({wavtest::fmtChunk({}), wavtest::chunk("data", {1, 2, 3})}), "whole number"},
+      {"half frame", wavtest::riff({wavtest::fmtChunk({}), wavtest::chunk("data", {1, 2, 3})}),
+       "whole number"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);

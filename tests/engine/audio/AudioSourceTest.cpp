@@ -14,7 +14,8 @@ using tx::VoiceParams;
 namespace {
 
 std::shared_ptr<AudioClip> silence(double seconds, int rate = 1000) {
-  return std::make_shared<AudioClip>(std::vector<int16_t>(static_cast<size_t>(std::lround(seconds * rate))), 1, rate);
+  return std::make_shared<AudioClip>(std::vector<int16_t>(static_cast<size_t>(std::lround(seconds * rate))),
+                                     1, rate);
 }
 
 class SilentAudio : public ::testing::Test {
@@ -50,10 +51,10 @@ TEST_F(SilentAudio, ClipPlaysForExactlyItsLengthOverPitch) {
     int lastPlayingFrame;  // still playing after this many frames, stopped after one more
   };
   const Case cases[] = {
-      {1.0f, 0.1f, 4},          // 0.5 s
-      {1.0f, 1.0f / 60, 29},    // 0.5 s in 30 frames, despite rounding of the steps
-      {2.0f, 0.1f, 2},          // 0.25 s
-      {0.5f, 0.1f, 9},          // 1.0 s
+      {1.0f, 0.1f, 4},        // 0.5 s
+      {1.0f, 1.0f / 60, 29},  // 0.5 s in 30 frames, despite rounding of the steps
+      {2.0f, 0.1f, 2},        // 0.25 s
+      {0.5f, 0.1f, 9},        // 1.0 s
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << "pitch " << c.pitch << " step " << c.step);

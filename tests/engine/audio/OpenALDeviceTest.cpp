@@ -53,7 +53,7 @@ std::shared_ptr<tx::AudioClip> silence(double seconds) {
   tx::engine().frame(0.1f);
   if (device->voiceCount() != 2) std::_Exit(4);
   if (device->bufferCount() != 1) std::_Exit(5);  // one upload for the shared clip
-  a->play();                                       // restart and seek go through without a new buffer
+  a->play();                                      // restart and seek go through without a new buffer
   a->setTime(0.5f);
   a->pause();
   tx::engine().frame(0.1f);

@@ -193,11 +193,12 @@ TEST_F(LifecycleTest, HooksThatChangeADyingObjectLeaveNothingBehind) {
   Ref<SceneObject> obj;
   loadNow("S", [&](tx::Scene& s) {
     obj = s.createObject("O");
-    Probe* p = obj->addComponent<Probe>("p");
-    p->atDestroy = [](Probe& self) {
-      // A component and a child added while the object dies are freed with it.
-      self.object().addComponent<Probe>("late");
+    obj->addComponent<Probe>("p")->atDestroy = [](Probe& self) {
       self.object().createChild("LateChild")->addComponent<Probe>("lateChild");
+    };
+    // The child dies after its parent's components were torn down, and adds one more to the parent.
+    obj->createChild("Child")->addComponent<Probe>("child")->atDestroy = [](Probe& self) {
+      self.object().transform().parent()->object().addComponent<Probe>("late");
     };
   });
   eng().destroy(obj.get());

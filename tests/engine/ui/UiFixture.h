@@ -26,7 +26,6 @@ class UiTest : public ::testing::Test {
     CanvasScaler::setScreenSize({1280, 720});
   }
 
-
  public:
   static void step() { engine().frame(1.0f / 60.0f); }
   static EventSystem& es() { return EventSystem::get(); }

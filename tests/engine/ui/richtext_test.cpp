@@ -1,6 +1,7 @@
+#include "engine/ui/RichText.h"
+
 #include <gtest/gtest.h>
 
-#include "engine/ui/RichText.h"
 #include "engine/ui/Text.h"
 
 namespace tx {
@@ -33,7 +34,8 @@ TEST(RichText, ParsesTagsIntoStyledSpans) {
       {"<color=#ff0000>a</color>b", {span("a", kRed), span("b")}},
       {"<color=#FF000080>a</color>", {span("a", Color{1, 0, 0, 128 / 255.0f})}},
       {"<color=\"red\">a</color>", {span("a", kRed)}},
-      {"<b>bold <color=red>red</color></b> end", {span("bold ", {}, true), span("red", kRed, true), span(" end")}},
+      {"<b>bold <color=red>red</color></b> end",
+       {span("bold ", {}, true), span("red", kRed, true), span(" end")}},
       {"<size=30>big</size><i>it</i>", {span("big", {}, false, 30), span("it", {}, false, {}, true)}},
       {"<b>a<b>b</b>c</b>", {span("abc", {}, true)}},
       {"<color=red>没有足够的金币</color>", {span("没有足够的金币", kRed)}},

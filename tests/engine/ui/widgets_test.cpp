@@ -86,7 +86,7 @@ TEST_F(SliderTest, RangeDirectionAndInteractable) {
   rig.slider->setWholeNumbers(true);
   rig.slider->direction = Slider::Direction::RightToLeft;
   rig.heard.clear();
-  tap({150, 110});  // a quarter from the left is three quarters from the right
+  tap({150, 110});                             // a quarter from the left is three quarters from the right
   EXPECT_FLOAT_EQ(rig.slider->value(), 8.0f);  // 7.5 rounded
   rig.slider->setValue(8.0f);                  // no change, no call
   rig.slider->setValueWithoutNotify(3.0f);
@@ -139,10 +139,11 @@ TEST(ImageFill, TrianglesCoverTheFilledPart) {
       {M::Horizontal, Image::Left, true, 0.3f, 0.3f, {0.1f, 0.5f}},
       {M::Horizontal, Image::Right, true, 0.3f, 0.3f, {0.9f, 0.5f}},
       {M::Vertical, Image::Top, true, 0.4f, 0.4f, {0.5f, 0.9f}},
-      {M::Radial360, Image::RadialBottom, true, 0.25f, 0.25f, {0.2f, 0.2f}},  // clockwise from the bottom: lower left
+      {M::Radial360, Image::RadialBottom, true, 0.25f, 0.25f, {0.2f, 0.2f}},  // clockwise from the bottom:
+                                                                              // lower left
       {M::Radial360, Image::RadialBottom, false, 0.25f, 0.25f, {0.8f, 0.2f}},
       {M::Radial360, Image::RadialTop, true, 0.5f, 0.5f, {0.8f, 0.5f}},
-      {M::Radial360, Image::RadialBottom, true, 0.125f, 0.125f, {0.2f, 0.05f}},  // exactly to a corner
+      {M::Radial360, Image::RadialBottom, true, 0.125f, 0.125f, {0.2f, 0.05f}},     // exactly to a corner
       {M::Radial360, Image::RadialBottom, true, 0.1f, 0.0908178f, {0.45f, 0.05f}},  // by angle, not by area
       {M::Radial360, Image::RadialLeft, true, 1.0f, 1.0f, {0.9f, 0.1f}},
   };
@@ -159,7 +160,9 @@ TEST(ImageFill, TrianglesCoverTheFilledPart) {
     EXPECT_NEAR(area(tris), c.area, 1e-4f);
     bool covered = false;
     for (size_t i = 0; i + 2 < tris.size(); i += 3) {
-      auto side = [](Vec2 a, Vec2 b, Vec2 p) { return (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x); };
+      auto side = [](Vec2 a, Vec2 b, Vec2 p) {
+        return (b.x - a.x) * (p.y - a.y) - (b.y - a.y) * (p.x - a.x);
+      };
       float s1 = side(tris[i], tris[i + 1], c.inside), s2 = side(tris[i + 1], tris[i + 2], c.inside),
             s3 = side(tris[i + 2], tris[i], c.inside);
       covered |= (s1 >= 0 && s2 >= 0 && s3 >= 0) || (s1 <= 0 && s2 <= 0 && s3 <= 0);
@@ -246,7 +249,8 @@ TEST_F(SpriteTest, BrokenPngIsAnErrorNamingTheFile) {
     LogCapture log;
     std::string error;
     EXPECT_FALSE(ResourceStore::get().load<Sprite>(name, error));
-    EXPECT_NE(error.find(std::filesystem::path(name).filename().string() + ".png"), std::string::npos) << error;
+    EXPECT_NE(error.find(std::filesystem::path(name).filename().string() + ".png"), std::string::npos)
+        << error;
     EXPECT_EQ(log.count(LogLevel::Error), 1);
   }
   EXPECT_FALSE(Sprite::fromPixels("odd", 2, 2, std::vector<uint8_t>(15)));

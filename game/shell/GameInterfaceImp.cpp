@@ -1,0 +1,95 @@
+#include "game/shell/GameInterfaceImp.h"
+
+#include <string>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "game/data/PlayerManager.h"
+#include "game/data/TextLuangerManager.h"
+#include "game/race/GameMgr.h"
+
+namespace {
+
+constexpr int kFreeCoins = 10000;
+constexpr int kFreeNos = 3;
+
+// A short notice for the player.
+void notice(const std::string& text) { tx::Log::info("notice: " + text); }
+
+std::string getText() { return TextLuangerManager::TextOrEmpty(TextTag::Get); }
+std::string coinText() { return TextLuangerManager::TextOrEmpty(TextTag::Coin); }
+
+const char* kindName(AdGetType t) {
+  switch (t) {
+    case AdGetType::FreeCoins: return "FreeCoins";
+    case AdGetType::FreeNos: return "FreeNos";
+    case AdGetType::FreeDiamond: return "FreeDiamond";
+    case AdGetType::DoubleReward: return "DoubleReward";
+    case AdGetType::FreeBonus: return "FreeBonus";
+    case AdGetType::CarUpMax: return "CarUpMax";
+  }
+  return "?";
+}
+
+void grantCoins(PlayerManager& pm) {
+  pm.AddCoins(kFreeCoins);
+  notice(getText() + std::to_string(kFreeCoins) + coinText());
+}
+
+void grantNos(PlayerManager& pm) {
+  pm.AddNos(kFreeNos);
+  notice(getText() + std::to_string(kFreeNos) + " Nos.");
+}
+
+}  // namespace
+
+void GameInterfaceImp::AddCoins(int) {
+  tx::Scene* scene = tx::engine().activeScene();
+  const bool garage = scene && scene->name() == "Garage";
+  const AdGetType kind = GameMgr::gt;
+  PlayerManager* pm = PlayerManager::Instance;
+  if (!pm) {
+    tx::Log::error(std::string("reward ") + kindName(kind) + " not granted: there is no player profile");
+    return;
+  }
+
+  if (!garage) {
+    switch (kind) {
+      case AdGetType::FreeCoins:
+        grantCoins(*pm);
+        return;
+      case AdGetType::FreeNos:
+        grantNos(*pm);
+        return;
+      case AdGetType::DoubleReward:
+        // The race paid its reward once already; this pays it again and announces the total.
+        pm->AddCoins(allRecond);
+        notice(getText() + std::to_string(2 * allRecond) + coinText());
+        if (RewardPanel) tx::engine().destroy(&RewardPanel->object());
+        RewardPanel = nullptr;
+        return;
+      default:
+        break;
+    }
+  } else {
+    switch (kind) {
+      case AdGetType::FreeBonus:
+        notice("Got 1 Free Chance");
+        return;
+      case AdGetType::FreeNos:
+        grantNos(*pm);
+        if (action) {
+          auto run = std::move(action);
+          action = nullptr;
+          run();
+        }
+        return;
+      case AdGetType::FreeCoins:
+        grantCoins(*pm);
+        return;
+      default:
+        break;
+    }
+  }
+  tx::Log::info(std::string("reward ") + kindName(kind) + " grants nothing in scene '" + (scene ? scene->name() : "") + "'");
+}

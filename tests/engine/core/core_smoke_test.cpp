@@ -1,3 +1,0 @@
-#include <gtest/gtest.h>
-#include "engine/core/Engine.h"
-TEST(Smoke, Builds) { tx::Engine::reset(); SUCCEED(); }
