@@ -9,12 +9,15 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
+#include "engine/platform/DesktopPeer.h"
+#include "engine/platform/Platform.h"
 #include "engine/prefs/PrefStore.h"
 #include "engine/render/Screen.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Sprite.h"
 #include "game/data/GameDataGet.h"
+#include "game/shell/ReciveAndroidMsgUtil.h"
 
 int bootGame(const Options& options, std::string& error) {
   namespace fs = std::filesystem;
@@ -30,11 +33,26 @@ int bootGame(const Options& options, std::string& error) {
   tx::EventSystem::get().install();
   const tx::Screen& screen = tx::Screen::get();
   tx::CanvasScaler::setScreenSize({static_cast<float>(screen.width), static_cast<float>(screen.height)});
-  tx::AudioSystem::get().useSilent();
+  // Windowed runs play through the sound card; headless and muted runs keep time silently.
+  if (options.headless || options.mute || !options.script.empty())
+    tx::AudioSystem::get().useSilent();
+  else
+    tx::AudioSystem::get().useOpenAL();
   tx::Random::seed(options.seed);
 
   std::string prefsPath = options.prefsPath.empty() ? tx::PrefStore::defaultPath() : options.prefsPath;
   tx::PrefStore::open(prefsPath);
+
+  // The desktop stands in for the Android side: it reports every message as a JSON line and plays
+  // simulated advertisements (instantly when headless, so runs stay fast).
+  tx::DesktopPeer::Config peer;
+  peer.adSeconds = options.adSeconds.value_or(options.headless ? 0.0f : 3.0f);
+  peer.adDecline = options.adDecline;
+  peer.eea = options.eea;
+  peer.receiverObject = ReciveAndroidMsgUtil::ObjectName;
+  peer.receiverMethod = ReciveAndroidMsgUtil::MethodName;
+  peer.opener = tx::DesktopPeer::systemOpener();
+  tx::Platform::get().setPeer(std::make_unique<tx::DesktopPeer>(std::move(peer)));
 
   ContentOptions content;
   content.testMode = options.testMode;

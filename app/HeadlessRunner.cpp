@@ -4,7 +4,6 @@
 #include <csignal>
 
 #include "engine/core/Engine.h"
-#include "engine/input/Input.h"
 
 namespace {
 std::atomic<bool> g_stop{false};
@@ -16,7 +15,6 @@ uint64_t g_lastSceneSerial = 0;
 
 void stepFrame(float dt, EventLog& events) {
   tx::engine().frame(dt);
-  tx::Input::get().endFrame();
   tx::Scene* s = tx::engine().activeScene();
   // A reload gives a new Scene object even with the same name.
   if (s && (s != g_lastScene || s->name() != g_lastSceneName)) {

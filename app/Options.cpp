@@ -42,9 +42,9 @@ const char* usageText() {
          "  --fullscreen          full-screen window\n"
          "  --mute                no sound output\n"
          "  --screenshot FILE     write a PNG of the frame after --frames N and exit\n"
-         "  --ad-seconds S        length of a simulated advertisement\n"
+         "  --ad-seconds S        length of a simulated advertisement (default 3, headless 0)\n"
          "  --ad-decline          simulated advertisements never reward\n"
-         "  --eea yes|no          answer of the simulated consent check\n"
+         "  --eea yes|no          answer of the simulated consent check (default no)\n"
          "  --help                this text\n";
 }
 

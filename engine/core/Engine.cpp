@@ -51,10 +51,8 @@ Engine::Engine()
       templates_(std::make_unique<Scene>("Templates", -1, true)) {}
 
 Engine::~Engine() {
-  if (active_) {
-    for (size_t i = 0; i < active_->roots_.size(); ++i) teardown(*active_->roots_[i]);
-  }
-  for (size_t i = 0; i < keepAlive_->roots_.size(); ++i) teardown(*keepAlive_->roots_[i]);
+  if (active_) teardownScene(*active_);
+  teardownScene(*keepAlive_);
   for (auto& r : routines_)
     if (r->handle) r->handle.destroy();
   routines_.clear();
@@ -144,7 +142,7 @@ void Engine::advanceAsyncLoads() {
 void Engine::performLoad(const std::string& name, int index) {
   if (active_) {
     for (auto* s : subsystems_) s->sceneUnloading(*active_);
-    for (size_t i = 0; i < active_->roots_.size(); ++i) teardown(*active_->roots_[i]);
+    teardownScene(*active_);
     compactComponents();
     active_.reset();
   }
@@ -274,6 +272,14 @@ void Engine::teardown(SceneObject& obj) {
     if (c.slot_ < components_.size() && components_[c.slot_] == &c) components_[c.slot_] = nullptr;
   }
   for (size_t i = 0; i < obj.transform_.children_.size(); ++i) teardown(*obj.transform_.children_[i]);
+}
+
+void Engine::teardownScene(Scene& scene) {
+  // Hooks may move roots between scenes, so walk a snapshot.
+  std::vector<Ref<SceneObject>> roots;
+  for (auto& r : scene.roots_) roots.emplace_back(r.get());
+  for (auto& r : roots)
+    if (r && r->scene() == &scene) teardown(*r);
 }
 
 void Engine::destroyNow(SceneObject& obj) {
@@ -537,6 +543,10 @@ void Engine::resume(RoutineState& r) {
 void Engine::finishRoutine(RoutineState& r) {
   uint64_t id = r.id;
   bool completed = !r.stopped;
+  // A routine that ends while waiting on a nested one takes the nested one with it.
+  uint64_t child = 0;
+  if (r.handle && !r.handle.done() && r.handle.promise().wait.kind == RoutineWait::Kind::Child)
+    child = r.handle.promise().wait.child;
   if (r.handle) r.handle.destroy();
   r.handle = {};
   r.stopped = true;
@@ -546,6 +556,7 @@ void Engine::finishRoutine(RoutineState& r) {
     dead = std::move(*it);
     routines_.erase(it);
   }
+  if (child) stopRoutine({child});
   if (!completed) return;
   // A parent waiting on this routine goes on at once.
   for (size_t i = 0; i < routines_.size(); ++i) {
@@ -574,14 +585,8 @@ bool Routine::ChildAwaiter::await_suspend(Routine::Handle parent) {
 void Engine::stopRoutine(RoutineHandle h) {
   for (auto& r : routines_)
     if (r->id == h.id && !r->stopped) {
-      RoutineState& state = *r;
-      state.stopped = true;
-      // A routine waiting on a nested one takes the nested one with it.
-      uint64_t child = 0;
-      if (state.handle && !state.running && state.handle.promise().wait.kind == RoutineWait::Kind::Child)
-        child = state.handle.promise().wait.child;
-      if (!state.running) finishRoutine(state);
-      if (child) stopRoutine({child});
+      r->stopped = true;
+      if (!r->running) finishRoutine(*r);
       return;
     }
 }
@@ -610,8 +615,10 @@ void Engine::resumeRoutines(RoutineWait::Kind phase) {
   ids.reserve(routines_.size());
   for (auto& r : routines_) ids.push_back(r->id);
   for (uint64_t id : ids) {
-    auto it = std::find_if(routines_.begin(), routines_.end(), [&](auto& p) { return p->id == id; });
-    if (it == routines_.end()) continue;
+    // The list stays in id order: new routines go to the end and removals keep the order.
+    auto it = std::lower_bound(routines_.begin(), routines_.end(), id,
+                               [](const std::unique_ptr<RoutineState>& p, uint64_t v) { return p->id < v; });
+    if (it == routines_.end() || (*it)->id != id) continue;
     RoutineState& r = **it;
     if (r.stopped || r.running || !r.owner || !r.ownerLife->target) continue;
     RoutineWait& w = r.handle.promise().wait;

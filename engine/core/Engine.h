@@ -34,6 +34,11 @@ struct AsyncLoad {
 
 using SceneBuilder = std::function<void(Scene&)>;
 
+// The frame: pending scene load -> subsystems beginFrame -> physics steps while the scaled time
+// allows (each: onStart for newcomers, onPhysicsStep, subsystems physicsStep, routines waiting
+// for the step) -> onStart for newcomers -> onFrame -> routines -> onLateFrame -> onInterfacePass
+// -> subsystems interfacePass -> deferred destroys -> subsystems endFrame -> input edges cleared.
+// At most 8 physics steps run in one frame; a longer stall drops the rest.
 class Engine {
  public:
   // The running engine; reset() starts a fresh one (tests do, between cases) and clears the
@@ -136,6 +141,7 @@ class Engine {
   void destroyNow(SceneObject& obj);
   void destroyComponentNow(Component& c);
   void teardown(SceneObject& obj);
+  void teardownScene(Scene& scene);
   void processDestroys();
   void advanceAsyncLoads();
   void resumeRoutines(RoutineWait::Kind kind);

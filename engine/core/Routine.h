@@ -21,7 +21,12 @@ struct RoutineWait {
 };
 
 // A timed routine: a coroutine that returns Routine and waits with co_await nextFrame(),
-// seconds(s), realSeconds(s), nextPhysicsStep(), until(pred) or another Routine.
+// seconds(s) (scaled time), realSeconds(s), nextPhysicsStep(), until(pred) or another Routine.
+// Frame waits resume after onFrame, from the next frame on; nextPhysicsStep resumes at the end of
+// the next physics step. The routine belongs to the component that started it and ends when that
+// component's object is deactivated or destroyed, or when it is stopped by handle or by name.
+// Write routines as member functions or free functions taking what they need: a capturing
+// lambda's captures die with the lambda object, before the routine resumes.
 class Routine {
  public:
   struct promise_type {

@@ -20,6 +20,7 @@ SceneObject* Scene::createObject(std::string name, SceneObject* parent) {
 }
 
 SceneObject* Scene::find(std::string_view path) const {
+  if (!path.empty() && path.front() == '/') path.remove_prefix(1);
   size_t slash = path.find('/');
   std::string_view first = path.substr(0, slash);
   for (auto& r : roots_) {

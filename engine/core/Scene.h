@@ -31,7 +31,8 @@ class Scene {
 
   SceneObject* createObject(std::string name, SceneObject* parent = nullptr);
   const std::vector<std::unique_ptr<SceneObject>>& roots() const { return roots_; }
-  // "Root/Child"; the first segment names a root object.
+  // "Root/Child" (a leading '/' is allowed); the first segment names a root object. Inactive
+  // objects are found too.
   SceneObject* find(std::string_view path) const;
   // First object of that name anywhere in the scene, depth first.
   SceneObject* findByName(std::string_view name) const;

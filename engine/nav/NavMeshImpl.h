@@ -7,13 +7,15 @@
 
 namespace tx {
 
-inline const float* dt(const Vec3& v) { return &v.x; }
-inline float* dt(Vec3& v) { return &v.x; }
+inline const float* fp(const Vec3& v) { return &v.x; }
+inline float* fp(Vec3& v) { return &v.x; }
 inline Vec3 fromDt(const float* p) { return {p[0], p[1], p[2]}; }
 
 struct NavMesh::Impl {
   // Polygon search nodes of the shared query; enough for a path round a long track.
   static constexpr int kMaxSearchNodes = 16384;
+  // Longest polygon path kept: a lap of a long track.
+  static constexpr int kMaxPathPolys = 4096;
   static constexpr unsigned short kWalkableFlag = 1;
 
   dtNavMesh* mesh = nullptr;

@@ -1,6 +1,7 @@
 #pragma once
 // Internal to engine/physics: the Bullet side of bodies and colliders. Nothing outside this folder
 // includes it.
+#include <BulletCollision/NarrowPhaseCollision/btRaycastCallback.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <cstdint>
@@ -45,6 +46,7 @@ struct ColliderRec {
   std::unique_ptr<btCollisionObject> object;     // own object when static or a trigger
   ObjTag tag;
   int childIndex = -1;  // place in the body's compound when solid on a body
+  const void* parent = nullptr;  // parent transform when attached; a new parent may mean a new body
   // Pose of the collider's object when it was last placed, to notice it moving.
   Vec3 lastPos;
   Quat lastRot;

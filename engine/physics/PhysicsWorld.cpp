@@ -520,6 +520,7 @@ struct PhysicsWorld::Impl {
     if (topologyDirty) {
       topologyDirty = false;
       for (auto& c : colliders) {
+        c->parent = c->comp->transform().parent();
         BodyRec* want = findBody(*c->comp);
         if (want != c->body) {
           detach(*c);
@@ -569,6 +570,10 @@ struct PhysicsWorld::Impl {
 
   // Transforms moved by hand since the last step reach Bullet here.
   void syncPoses() {
+    // A collider moved under another parent may belong to another body now.
+    for (auto& c : colliders)
+      if (c->comp->transform().parent() != c->parent) topologyDirty = true;
+    if (topologyDirty) syncTopology();
     for (auto& bp : bodies) {
       BodyRec& b = *bp;
       if (!b.inWorld) continue;
@@ -775,7 +780,9 @@ struct RayQuery : btCollisionWorld::RayResultCallback {
   Found best{nullptr, 2.0f, {}};
   std::vector<Found> found;
 
-  RayQuery(LayerMask m, bool t, const BodyRec* i, bool a) : mask(m), triggers(t), ignore(i), all(a) {}
+  RayQuery(LayerMask m, bool t, const BodyRec* i, bool a) : mask(m), triggers(t), ignore(i), all(a) {
+    m_flags = btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
+  }
 
   bool needsCollision(btBroadphaseProxy* proxy) const override {
     return objectVisible(tagOf(static_cast<btCollisionObject*>(proxy->m_clientObject)), mask, triggers, ignore);

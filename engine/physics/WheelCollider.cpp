@@ -44,6 +44,7 @@ WheelCollider::WheelCollider(const WheelCollider& o)
       mass_(o.mass_),
       wheelDampingRate_(o.wheelDampingRate_),
       forceAppPointDistance_(o.forceAppPointDistance_),
+      rollingResistance_(o.rollingResistance_),
       forwardFriction_(o.forwardFriction_),
       sidewaysFriction_(o.sidewaysFriction_),
       motorTorque_(o.motorTorque_),
@@ -186,9 +187,10 @@ void WheelCollider::simulate(PhysicsWorld& world, RigidBody& body, const std::ve
     const float r = w.radius_;
     const float inertia = 0.5f * w.mass_ * r * r;
 
-    // Motor and bearing damping first, then the brake, which stops the wheel but never turns it back.
+    // Motor and bearing damping first, then the brake and the rolling resistance, which stop the
+    // wheel but never turn it back.
     float spin = (w.spin_ + dt * w.motorTorque_ / inertia) / (1.0f + dt * w.wheelDampingRate_ / inertia);
-    float brakeImpulse = w.brakeTorque_ * dt;
+    float brakeImpulse = (w.brakeTorque_ + (s.grounded ? w.rollingResistance_ * s.load * r : 0.0f)) * dt;
     float brakeLeft = 0;
     bool locked = false;
     if (std::fabs(spin) * inertia <= brakeImpulse) {

@@ -69,6 +69,10 @@ class WheelCollider : public Component {
   void setWheelDampingRate(float r) { wheelDampingRate_ = r < 0 ? 0 : r; }
   float forceAppPointDistance() const { return forceAppPointDistance_; }
   void setForceAppPointDistance(float d) { forceAppPointDistance_ = d; }
+  // Rolling resistance: a share of the load that resists the wheel turning, like a light brake
+  // that never turns it backwards. What keeps a parked car from rolling off on level ground.
+  float rollingResistance() const { return rollingResistance_; }
+  void setRollingResistance(float c) { rollingResistance_ = c < 0 ? 0 : c; }
   const WheelFrictionCurve& forwardFriction() const { return forwardFriction_; }
   void setForwardFriction(const WheelFrictionCurve& c) { forwardFriction_ = c; }
   const WheelFrictionCurve& sidewaysFriction() const { return sidewaysFriction_; }
@@ -110,6 +114,7 @@ class WheelCollider : public Component {
   float mass_ = 20.0f;
   float wheelDampingRate_ = 0.25f;
   float forceAppPointDistance_ = 0.0f;
+  float rollingResistance_ = 0.015f;
   WheelFrictionCurve forwardFriction_{0.4f, 1.0f, 0.8f, 0.5f, 1.0f};
   WheelFrictionCurve sidewaysFriction_{0.2f, 1.0f, 0.5f, 0.75f, 1.0f};
   float motorTorque_ = 0.0f;

@@ -2,6 +2,7 @@
 
 #include "game/data/GameDataGet.h"
 #include "game/data/MapManager.h"
+#include "game/shell/GameManager.h"
 
 Player PlayerManager::makePlayer() {
   PlayerInfo info = GameDataGet::Instance->GetPlayerInfo().value_or(PlayerInfo{});
@@ -54,5 +55,5 @@ int PlayerManager::Star() const {
 
 void PlayerManager::SetRemoveAds(bool v) {
   player.SetRemoveAds(v);
-  if (onRemoveAdsChanged) onRemoveAdsChanged(v);
+  GameManager::SetRemoveAds(v);
 }

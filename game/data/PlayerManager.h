@@ -45,9 +45,6 @@ class PlayerManager {
   bool Frist_used_nos() const { return player.Frist_used_nos(); }
   void SetFrist_used_nos(bool v) { player.SetFrist_used_nos(v); }
 
-  // Called when the ad-removal flag changes (the platform facade hooks in here).
-  static inline void (*onRemoveAdsChanged)(bool) = nullptr;
-
  private:
   static Player makePlayer();
 };

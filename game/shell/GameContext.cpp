@@ -9,6 +9,8 @@
 #include "game/data/PlayerManager.h"
 #include "game/data/SetManager.h"
 #include "game/data/TextLuangerManager.h"
+#include "game/race/GameMgr.h"
+#include "game/shell/GameInterfaceImp.h"
 #include "game/shell/GameLc.h"
 #include "game/shell/ResManager.h"
 #include "game/shell/SoundManager.h"
@@ -19,6 +21,7 @@ struct Managers {
   std::unique_ptr<GameDataGet> gameData;
   std::unique_ptr<PlayerManager> player;
   std::unique_ptr<SetManager> settings;
+  std::unique_ptr<GameMgr> race;
   std::unique_ptr<ResManager> res;
   std::unique_ptr<CarManager> cars;
   std::unique_ptr<MapManager> maps;
@@ -27,6 +30,7 @@ struct Managers {
     maps.reset();
     cars.reset();
     res.reset();
+    race.reset();
     settings.reset();
     player.reset();
     gameData.reset();
@@ -44,6 +48,7 @@ void GameContext::onCreate() {
   gameContext = this;
 
   GameLc::packageName = "com.pelvorn.tarvix";
+  GameInterface::SetInterface(std::make_shared<GameInterfaceImp>());
   ProDictionary.clear();
 
   managers_ = std::make_shared<Managers>();
@@ -51,6 +56,7 @@ void GameContext::onCreate() {
   SetProdducts();
   managers_->player = std::make_unique<PlayerManager>();
   managers_->settings = std::make_unique<SetManager>();
+  managers_->race = std::make_unique<GameMgr>();
   managers_->res = std::make_unique<ResManager>();
   managers_->cars = std::make_unique<CarManager>(prefabs);
   managers_->maps = std::make_unique<MapManager>();

@@ -118,6 +118,26 @@ TEST_F(SceneTest, ObjectMarkedToSurviveWhileBuildingWakesWithTheScene) {
   EXPECT_EQ(linesOf("app.onFrame").size(), 2u);
 }
 
+TEST_F(SceneTest, RootsMovedByHooksDuringWakeOrTeardownAreNotSkipped) {
+  eng().registerScene("Moves", [](tx::Scene& s) {
+    // The first root moves itself out of the scene while it wakes and while the scene dies.
+    Probe* first = s.createObject("First")->addComponent<Probe>("first");
+    first->atCreate = [](Probe& self) { tx::engine().dontDestroyOnLoad(self.object()); };
+    Probe* second = s.createObject("Second")->addComponent<Probe>("second");
+    second->atDisable = [](Probe&) { tx::engine().dontDestroyOnLoad(*tx::engine().find("Third")); };
+    s.createObject("Third")->addComponent<Probe>("third");
+    s.createObject("Fourth")->addComponent<Probe>("fourth");
+  });
+  eng().loadScene("Moves");
+  frame();
+  for (const char* p : {"first", "second", "third", "fourth"}) EXPECT_TRUE(saw(std::string(p) + ".onCreate")) << p;
+  eng().loadScene("Garage");
+  frame();
+  EXPECT_TRUE(saw("fourth.onDestroy"));
+  EXPECT_FALSE(saw("third.onDestroy")) << "moved to the keep-alive scene on the way out";
+  EXPECT_NE(eng().find("Third"), nullptr);
+}
+
 TEST_F(SceneTest, ReloadBuildsTheActiveSceneAgain) {
   tx::LogCapture log;
   EXPECT_FALSE(eng().reloadActiveScene());

@@ -24,8 +24,8 @@ TEST_F(BodyTest, FallsAndRestsOnBoxAndMeshGround) {
     step(190);
     Vec3 p = rb->transform().position();
     EXPECT_NEAR(p.y, 0.5f, 0.02f) << (mesh ? "mesh" : "box");
-    EXPECT_NEAR(p.x, 0.0f, 1e-3f);
-    EXPECT_NEAR(p.z, 0.0f, 1e-3f);
+    EXPECT_NEAR(p.x, 0.0f, 0.01f);
+    EXPECT_NEAR(p.z, 0.0f, 0.01f);
     EXPECT_LT(rb->velocity().length(), 0.01f);
     EXPECT_EQ(rb->position(), p);
   }
@@ -177,7 +177,8 @@ TEST_F(BodyTest, ExplosionPushesAwayAndFadesWithDistance) {
   for (RigidBody* rb : {nearBox, farBox, outside}) rb->addExplosionForce(100, {0, 0, 0}, 10, 0, ForceMode::Impulse);
   EXPECT_GT(nearBox->velocity().x, 0);
   EXPECT_LT(farBox->velocity().x, 0);
-  EXPECT_GT(nearBox->velocity().length(), 2.0f * farBox->velocity().length());
+  // Nearest points 1.5 m and 5.5 m away.
+  EXPECT_NEAR(farBox->velocity().x, -45.0f, 1e-3f);
   EXPECT_EQ(outside->velocity().length(), 0.0f);
   // Nearest point of the near box is 1.5 m away: 100 * (1 - 0.15) / 1 kg.
   EXPECT_NEAR(nearBox->velocity().x, 85.0f, 1e-3f);

@@ -72,6 +72,37 @@ TEST_F(QueryTest, RaycastHonoursMasksTriggersAndDistance) {
                                       QueryTriggers::Collide));
 }
 
+TEST_F(QueryTest, RaysLandExactlyOnLargeAndTurnedShapes) {
+  SceneObject* slab = make("Slab", {0, -10.5f, 0});
+  slab->addComponent<BoxCollider>()->setSize({4000, 1, 4000});
+  SceneObject* tilted = make("Tilted", {100, 0, 0});
+  tilted->transform().setRotation(Quat::euler(0, 0, 45));
+  tilted->addComponent<BoxCollider>()->setSize({2, 2, 2});
+  SceneObject* ball = make("Ball", {-100, 0, 0});
+  ball->addComponent<SphereCollider>()->setRadius(1.5f);
+  SceneObject* pill = make("Pill", {0, 0, 100});
+  auto* cap = pill->addComponent<CapsuleCollider>();
+  cap->setRadius(0.5f);
+  cap->setHeight(3);
+  cap->setDirection(2);
+  for (float x : {0.37f, 35.0f, 812.6f, -1500.2f}) {
+    auto h = world->raycast({x, -9.0f, x * 0.7f}, Vec3::down(), 5);
+    ASSERT_TRUE(h);
+    EXPECT_NEAR(h->point.y, -10.0f, 1e-4f) << x;
+  }
+  auto t = world->raycast({100.3f, 5, 0}, Vec3::down(), 10);
+  ASSERT_TRUE(t);
+  EXPECT_NEAR(t->point.y, std::sqrt(2.0f) - 0.3f, 1e-4f);
+  EXPECT_NEAR(t->normal.x, std::sqrt(0.5f), 1e-4f);
+  auto b = world->raycast({-100, 0, 5}, Vec3::back(), 10);
+  ASSERT_TRUE(b);
+  EXPECT_NEAR(b->point.z, 1.5f, 1e-4f);
+  EXPECT_NEAR(b->normal.z, 1.0f, 1e-4f);
+  auto p = world->raycast({0, 0, 90}, Vec3::forward(), 20);
+  ASSERT_TRUE(p);
+  EXPECT_NEAR(p->point.z, 98.5f, 1e-4f);
+}
+
 TEST_F(QueryTest, RaycastAllAndLinecast) {
   auto all = world->raycastAll({0, 0, 0}, {1, 0, 0});
   ASSERT_EQ(all.size(), 3u);
@@ -123,7 +154,7 @@ TEST_F(CallbackTest, TriggerEnterAndExitOncePerPassage) {
   auto* gateProbe = gate->addComponent<Probe>();
   gateProbe->setEnabled(false);  // callbacks still reach disabled components
   RigidBody* ball = dynamicBox("Ball", {0, 9, 0}, {0.5f, 0.5f, 0.5f});
-  SceneObject* ballChild = make("Shell", {0, 0, 0}, &ball->object());
+  SceneObject* ballChild = make("Shell", {0, 9, 0}, &ball->object());
   ballChild->addComponent<SphereCollider>()->setRadius(0.2f);
   auto* ballProbe = ball->object().addComponent<Probe>();
   auto* shellProbe = ballChild->addComponent<Probe>();
@@ -136,6 +167,7 @@ TEST_F(CallbackTest, TriggerEnterAndExitOncePerPassage) {
   EXPECT_EQ(ballProbe->triggerExits, 2);
   EXPECT_EQ(shellProbe->triggerEnters, 1);
   EXPECT_EQ(shellProbe->triggerExits, 1);
+  ASSERT_FALSE(gateProbe->others.empty());
   EXPECT_EQ(gateProbe->others[0].substr(0, 6), "enter:");
   EXPECT_NEAR(ball->transform().position().y, 0.25f, 0.02f);
 }

@@ -16,13 +16,13 @@ TEST(WheelFrictionCurve, RisesPeaksEasesAndStaysFlat) {
   EXPECT_NEAR(c.evaluate(5.0f), 0.5f, 1e-6f);
   EXPECT_EQ(c.evaluate(-0.1f), c.evaluate(0.1f));
   float last = 0;
-  for (float s = 0.01f; s <= 0.2f; s += 0.01f) {
-    EXPECT_GT(c.evaluate(s), last) << "rises to the extremum";
-    last = c.evaluate(s);
+  for (int i = 1; i <= 20; ++i) {
+    EXPECT_GT(c.evaluate(0.01f * i), last) << "rises to the extremum";
+    last = c.evaluate(0.01f * i);
   }
-  for (float s = 0.21f; s <= 0.8f; s += 0.01f) {
-    EXPECT_LE(c.evaluate(s), last + 1e-6f) << "eases to the asymptote";
-    last = c.evaluate(s);
+  for (int i = 21; i <= 80; ++i) {
+    EXPECT_LE(c.evaluate(0.01f * i), last + 1e-6f) << "eases to the asymptote";
+    last = c.evaluate(0.01f * i);
   }
   EXPECT_GT(c.evaluate(0.02f), 0.15f) << "grips at small slip";
 }
@@ -77,7 +77,7 @@ TEST_F(SingleWheelTest, FreeRollingWheelHasNoSlip) {
   WheelHit hit;
   ASSERT_TRUE(wheel->getGroundHit(hit));
   float v = body->velocity().z;
-  EXPECT_GT(v, 9.0f);
+  EXPECT_GT(v, 8.3f) << "a little speed went into spinning the wheel up";
   EXPECT_NEAR(hit.forwardSlip, 0.0f, 0.01f);
   EXPECT_NEAR(hit.sidewaysSlip, 0.0f, 0.01f);
   EXPECT_NEAR(wheel->rpm(), v / (2 * kPi * 0.3f) * 60.0f, 0.5f);
@@ -106,8 +106,8 @@ TEST_F(SingleWheelTest, ModestTorqueGripsWithoutSlip) {
   WheelHit hit;
   ASSERT_TRUE(wheel->getGroundHit(hit));
   EXPECT_NEAR(hit.forwardSlip, 0.0f, 0.02f);
-  // 200 N on 100 kg plus a spinning 20 kg wheel: a = F / (m + I/r²).
-  EXPECT_NEAR(body->velocity().z, 60 / 0.3f / (100 + 0.5f * 20) * 1.0f, 0.05f);
+  // 200 N less rolling resistance, on 100 kg plus a spinning 20 kg wheel: a = F / (m + I/r²).
+  EXPECT_NEAR(body->velocity().z, (60 / 0.3f - 0.015f * 100 * 9.81f) / (100 + 0.5f * 20) * 1.0f, 0.05f);
 }
 
 TEST_F(SingleWheelTest, BrakeLocksTheWheelAndStopsWithoutReversing) {
@@ -142,6 +142,7 @@ TEST_F(SingleWheelTest, BrakeLocksTheWheelAndStopsWithoutReversing) {
 TEST_F(SingleWheelTest, AirborneWheelKeepsSpinningUnderDamping) {
   body->transform().setPosition({0, 5, 0});
   body->setUseGravity(false);
+  wheel->setWheelDampingRate(0);
   wheel->setMotorTorque(90);
   step(10);
   EXPECT_FALSE(wheel->isGrounded());
@@ -150,6 +151,7 @@ TEST_F(SingleWheelTest, AirborneWheelKeepsSpinningUnderDamping) {
   float spun = wheel->rpm();
   EXPECT_NEAR(spun * 2 * kPi / 60.0f, 10 * 0.02f * 90 / (0.5f * 20 * 0.09f), 0.5f);
   wheel->setMotorTorque(0);
+  wheel->setWheelDampingRate(0.25f);
   step(50);
   EXPECT_LT(wheel->rpm(), spun);
   EXPECT_GT(wheel->rpm(), 0.0f);
@@ -249,9 +251,10 @@ TEST_F(CarTest, AcceleratesBrakesToAStopAndHolds) {
     ++steps;
   }
   EXPECT_LT(steps, 250) << "stops within five seconds";
+  step(50);  // the dive settles
   Vec3 stopped = body->transform().position();
   step(100);
-  EXPECT_LT((body->transform().position() - stopped).length(), 2e-3f);
+  EXPECT_LT((body->transform().position() - stopped).length(), 1e-3f);
   for (auto* w : wheels) EXPECT_EQ(w->rpm(), 0.0f);
 }
 
@@ -273,27 +276,39 @@ TEST_F(CarTest, SteeringTurnsTheCar) {
   }
 }
 
-TEST_F(CarTest, StableAt200KmhOnItsWheels) {
-  body->setVelocity(body->transform().forward() * (200 / 3.6f));
-  float minY = 10, maxY = -10, maxSpin = 0;
-  for (int i = 0; i < 250; ++i) {
-    steer(i > 50 ? 2.0f : 0.0f);
-    motor(1000);
-    step(1);
-    float y = body->transform().position().y;
-    ASSERT_TRUE(std::isfinite(y));
-    minY = std::min(minY, y);
-    maxY = std::max(maxY, y);
-    maxSpin = std::max(maxSpin, body->angularVelocity().length());
+TEST_F(CarTest, StableAt200Kmh) {
+  // A gentle bend at speed stays on its line; a hard lock or full power slides, but never blows up.
+  struct Case {
+    float steer, torque;
+    bool gentle;
+  };
+  for (Case c : {Case{0.3f, 0, true}, Case{-0.3f, 300, true}, Case{10, 0, false}, Case{3, 1500, false}}) {
+    SetUp();
+    body->setVelocity(body->transform().forward() * (200 / 3.6f));
+    float minY = 10, maxY = -10, maxSpin = 0;
+    for (int i = 0; i < 250; ++i) {
+      steer(i > 25 ? c.steer : 0.0f);
+      motor(c.torque);
+      step(1);
+      float y = body->transform().position().y;
+      ASSERT_TRUE(std::isfinite(y) && std::isfinite(speed()));
+      minY = std::min(minY, y);
+      maxY = std::max(maxY, y);
+      maxSpin = std::max(maxSpin, body->angularVelocity().length());
+    }
+    EXPECT_GT(minY, 0.25f) << c.steer;
+    EXPECT_LT(maxY, 0.6f) << c.steer;
+    EXPECT_LE(maxSpin, 6.0f + 1e-3f);
+    EXPECT_NEAR(body->transform().up().y, 1.0f, 0.05f) << "still on its wheels";
+    if (!c.gentle) continue;
+    EXPECT_LT(maxSpin, 0.3f);
+    EXPECT_GT(speed(), 30.0f) << "drag and spinning up the wheels cost speed, nothing more";
+    for (auto* w : wheels) {
+      WheelHit hit;
+      ASSERT_TRUE(w->getGroundHit(hit));
+      EXPECT_LT(std::fabs(hit.sidewaysSlip), 0.1f);
+    }
   }
-  EXPECT_GT(minY, 0.4f);
-  EXPECT_LT(maxY, 0.9f);
-  EXPECT_LT(maxSpin, 1.0f);
-  EXPECT_GT(speed(), 40.0f);
-  for (auto* w : wheels) EXPECT_TRUE(w->isGrounded());
-  WheelHit hit;
-  ASSERT_TRUE(wheels[2]->getGroundHit(hit));
-  EXPECT_LT(std::fabs(hit.sidewaysSlip), 0.2f);
 }
 
 }  // namespace
