@@ -141,7 +141,8 @@ void Engine::advanceAsyncLoads() {
 
 void Engine::performLoad(const std::string& name, int index) {
   if (active_) {
-    for (auto* s : subsystems_) s->sceneUnloading(*active_);
+    // A subsystem may join the frame while it hears of the unload.
+    for (size_t i = 0; i < subsystems_.size(); ++i) subsystems_[i]->sceneUnloading(*active_);
     teardownScene(*active_);
     compactComponents();
     active_.reset();

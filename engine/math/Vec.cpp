@@ -1,5 +1,6 @@
 #include "engine/math/Vec.h"
 
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 
@@ -104,6 +105,9 @@ bool Color::parseHex(const char* text, Color& out) {
   unsigned v[4] = {0, 0, 0, 255};
   for (size_t i = 0; i < n / 2; ++i) {
     char buf[3] = {text[1 + i * 2], text[2 + i * 2], 0};
+    // strtol would take a sign or a space; a colour is hex digits only.
+    if (!std::isxdigit(static_cast<unsigned char>(buf[0])) || !std::isxdigit(static_cast<unsigned char>(buf[1])))
+      return false;
     char* end = nullptr;
     long c = std::strtol(buf, &end, 16);
     if (*end != 0) return false;

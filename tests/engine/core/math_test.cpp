@@ -183,6 +183,8 @@ TEST(MathTest, ScalarHelpers) {
   EXPECT_FLOAT_EQ(c.g, 128 / 255.0f);
   EXPECT_FALSE(tx::Color::parseHex("#ff80zz", c));
   EXPECT_FALSE(tx::Color::parseHex("ff8000", c));
+  EXPECT_FALSE(tx::Color::parseHex("#-1-1-1", c));  // signs are not hex digits
+  EXPECT_FALSE(tx::Color::parseHex("# f ff ff", c));
 }
 
 }  // namespace
