@@ -69,8 +69,9 @@ class NavAgent : public Component {
   float remainingDistance() const;
   // The whole straightened path from the agent's position to the end; empty without a path.
   std::vector<Vec3> pathCorners() const;
-  // Moves the agent, and its object, to the mesh point nearest `position`; a path it had is planned
-  // again from there. False (logged) when no mesh is near.
+  // Moves the agent to the mesh point nearest `position` and its object with it (to that mesh point
+  // when the agent moves itself, to `position` as given when it follows its object); a path it had
+  // is planned again from there. False (logged), and nothing moves, when no mesh is near.
   bool warp(const Vec3& position);
 
   void onEnable() override;

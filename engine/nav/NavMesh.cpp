@@ -122,7 +122,9 @@ bool buildTile(const NavMeshBuildSettings& s, const Soup& soup, const std::vecto
     }
     areas.push_back(soup.areas[t]);
   }
-  cfg.bmin[1] = ymin - s.cellHeight;
+  // Voxels round a surface up to the next cell; starting half a cell low and shifting the result
+  // down by as much (below) keeps the mesh within half a cell of the road, and level roads exact.
+  cfg.bmin[1] = ymin - 0.5f * s.cellHeight;
   cfg.bmax[1] = ymax + s.cellHeight;
   if ((cfg.bmax[1] - cfg.bmin[1]) / s.cellHeight >= RC_SPAN_MAX_HEIGHT) {
     error = fmt::format("tile {},{} spans {:.0f} m of height, more than {:.0f} m at a cell height of {} m", tx, ty,
@@ -141,8 +143,9 @@ bool buildTile(const NavMeshBuildSettings& s, const Soup& soup, const std::vecto
   if (!rcRasterizeTriangles(&ctx, soup.verts.data(), soup.nverts(), tris.data(), areas.data(),
                             static_cast<int>(areas.size()), *solid, cfg.walkableClimb))
     return fail("rasterising");
+  // No ledge filter: a road surface ends in a drop on every side, and the erosion below already
+  // keeps the agent radius from any edge it cannot cross.
   rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *solid);
-  rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid);
   rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *solid);
 
   RcPtr<rcCompactHeightfield, rcFreeCompactHeightfield> chf(rcAllocCompactHeightfield());
@@ -196,6 +199,9 @@ bool buildTile(const NavMeshBuildSettings& s, const Soup& soup, const std::vecto
   params.tileLayer = 0;
   rcVcopy(params.bmin, pmesh->bmin);
   rcVcopy(params.bmax, pmesh->bmax);
+  params.bmin[1] -= 0.5f * s.cellHeight;
+  params.bmax[1] -= 0.5f * s.cellHeight;
+  for (int i = 0; i < dmesh->nverts; ++i) dmesh->verts[i * 3 + 1] -= 0.5f * s.cellHeight;
   params.cs = cfg.cs;
   params.ch = cfg.ch;
   params.buildBvTree = true;

@@ -14,7 +14,7 @@ namespace tx {
 // defaults suit car-sized agents on roads 8-16 m wide; the mesh is built in square tiles so that
 // only the ground the road covers costs memory, whatever the size of the track.
 struct NavMeshBuildSettings {
-  float cellSize = 0.4f;     // horizontal voxel size
+  float cellSize = 0.5f;     // horizontal voxel size (half the agent radius)
   float cellHeight = 0.2f;   // vertical voxel size
   float agentRadius = 1.0f;  // the walkable area keeps this far from every edge
   float agentHeight = 2.0f;  // clearance needed under bridges and overhangs
@@ -23,8 +23,8 @@ struct NavMeshBuildSettings {
   float minRegionArea = 16.0f;     // square metres; smaller islands are dropped
   float mergeRegionArea = 64.0f;   // square metres; smaller regions merge into a neighbour
   float edgeMaxLength = 24.0f;     // longest outline edge (0: no limit)
-  float edgeMaxError = 0.5f;       // how far a simplified outline may stray from the voxel one
-  float detailSampleDistance = 2.4f;   // height detail sampling step (0: no detail samples)
+  float edgeMaxError = 0.65f;      // how far a simplified outline may stray from the voxel one
+  float detailSampleDistance = 3.0f;   // height detail sampling step (0: no detail samples)
   float detailSampleMaxError = 0.2f;   // how far the detail surface may stray from the voxels
   int tileSize = 128;              // cells along a tile's side
 
