@@ -11,6 +11,7 @@
 #include "engine/core/Random.h"
 #include "engine/platform/DesktopPeer.h"
 #include "engine/platform/Platform.h"
+#include "engine/physics/PhysicsSystem.h"
 #include "engine/prefs/PrefStore.h"
 #include "engine/render/Screen.h"
 #include "engine/ui/Canvas.h"
@@ -31,6 +32,8 @@ int bootGame(const Options& options, std::string& error) {
   tx::registerAudioLoaders(store);
   tx::registerSpriteLoaders(store);
   tx::EventSystem::get().install();
+  static tx::PhysicsSystem physics;
+  tx::engine().addSubsystem(&physics);
   const tx::Screen& screen = tx::Screen::get();
   tx::CanvasScaler::setScreenSize({static_cast<float>(screen.width), static_cast<float>(screen.height)});
   // Windowed runs play through the sound card; headless and muted runs keep time silently.

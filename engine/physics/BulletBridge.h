@@ -40,12 +40,10 @@ struct ColliderRec {
   BodyRec* body = nullptr;  // the body it belongs to, or nullptr when static
   bool dirty = true;        // shape or placement must be rebuilt
   std::unique_ptr<btCollisionShape> shape;
-  std::unique_ptr<btCollisionShape> innerShape;  // a shape the scaled wrapper points at
-  std::shared_ptr<void> meshKeep;                // mesh data and its bounding tree
-  std::unique_ptr<btTriangleIndexVertexArray> meshArray;
-  std::unique_ptr<btCollisionObject> object;     // own object when static or a trigger
+  std::shared_ptr<void> meshKeep;             // mesh data and its bounding tree
+  std::unique_ptr<btCollisionObject> object;  // own object when static or a trigger
   ObjTag tag;
-  int childIndex = -1;  // place in the body's compound when solid on a body
+  int childIndex = -1;           // place in the body's compound when solid on a body
   const void* parent = nullptr;  // parent transform when attached; a new parent may mean a new body
   // Pose of the collider's object when it was last placed, to notice it moving.
   Vec3 lastPos;
@@ -64,8 +62,8 @@ struct BodyRec {
   std::unique_ptr<btCompoundShape> compound;
   std::unique_ptr<btSphereShape> placeholder;  // stands in when the body has no solid collider
   std::unique_ptr<btRigidBody> body;
-  std::vector<ColliderRec*> solids;       // compound child i is solids[i]
-  std::vector<WheelCollider*> wheels;     // in the order they joined
+  std::vector<ColliderRec*> solids;    // compound child i is solids[i]
+  std::vector<WheelCollider*> wheels;  // in the order they joined
   ObjTag tag;
   bool inWorld = false;
   bool dirty = true;  // compound and mass to rebuild

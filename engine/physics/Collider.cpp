@@ -90,7 +90,8 @@ bool MeshCollider::setMesh(std::vector<Vec3> vertices, std::vector<uint32_t> ind
     shapeChanged();
     return false;
   };
-  if (indices.size() % 3 != 0) return fail(std::to_string(indices.size()) + " indices do not make whole triangles");
+  if (indices.size() % 3 != 0)
+    return fail(std::to_string(indices.size()) + " indices do not make whole triangles");
   for (size_t i = 0; i < indices.size(); ++i)
     if (indices[i] >= vertices.size())
       return fail("index " + std::to_string(i) + " points at vertex " + std::to_string(indices[i]) + " of " +

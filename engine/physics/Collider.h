@@ -98,8 +98,8 @@ class CapsuleCollider : public Collider {
 // Triangle mesh in the object's local space, shared between copies of a template.
 struct CollisionMesh {
   std::vector<Vec3> vertices;
-  std::vector<uint32_t> indices;  // three per triangle
-  std::shared_ptr<void> cache;    // the world's prepared form (bounding tree), built once
+  std::vector<uint32_t> indices;        // three per triangle
+  mutable std::shared_ptr<void> cache;  // the world's prepared form (bounding tree), built once
 };
 
 // A triangle mesh for road surfaces and walls. Static, or on a kinematic body; on a moving body
@@ -110,11 +110,11 @@ class MeshCollider : public Collider {
   Kind kind() const override { return Kind::Mesh; }
   // False (logged, mesh left empty) when an index is out of range or the count is not a multiple of 3.
   bool setMesh(std::vector<Vec3> vertices, std::vector<uint32_t> indices);
-  const std::shared_ptr<CollisionMesh>& mesh() const { return mesh_; }
+  std::shared_ptr<const CollisionMesh> mesh() const { return mesh_; }
   size_t triangleCount() const { return mesh_ ? mesh_->indices.size() / 3 : 0; }
 
  private:
-  std::shared_ptr<CollisionMesh> mesh_;
+  std::shared_ptr<const CollisionMesh> mesh_;
 };
 
 }  // namespace tx

@@ -71,7 +71,8 @@ LayerMask Layers::mask(std::initializer_list<std::string_view> names) {
 
 void Layers::ignoreLayerCollision(int a, int b, bool ignore) {
   if (!inRange(a) || !inRange(b)) {
-    Log::error("ignoreLayerCollision: layer out of range (" + std::to_string(a) + ", " + std::to_string(b) + ")");
+    Log::error("ignoreLayerCollision: layer out of range (" + std::to_string(a) + ", " + std::to_string(b) +
+               ")");
     return;
   }
   auto& t = table();

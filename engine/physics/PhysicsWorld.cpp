@@ -184,7 +184,8 @@ struct PhysicsWorld::Impl {
       world.removeRigidBody(b.body.get());
       b.inWorld = false;
     }
-    while (b.compound->getNumChildShapes() > 0) b.compound->removeChildShapeByIndex(b.compound->getNumChildShapes() - 1);
+    while (b.compound->getNumChildShapes() > 0)
+      b.compound->removeChildShapeByIndex(b.compound->getNumChildShapes() - 1);
     for (auto* s : b.solids) s->childIndex = -1;
     b.solids.clear();
     b.dirty = true;
@@ -215,7 +216,7 @@ struct PhysicsWorld::Impl {
 
   // ---- shapes ----
 
-  std::shared_ptr<MeshCache> meshCache(CollisionMesh& mesh) {
+  std::shared_ptr<MeshCache> meshCache(const CollisionMesh& mesh) {
     if (auto cached = std::static_pointer_cast<MeshCache>(mesh.cache)) return cached;
     auto cache = std::make_shared<MeshCache>();
     btIndexedMesh part;
@@ -240,7 +241,6 @@ struct PhysicsWorld::Impl {
   bool buildShape(ColliderRec& rec) {
     Collider& c = *rec.comp;
     rec.shape.reset();
-    rec.innerShape.reset();
     rec.meshKeep.reset();
     Vec3 scale = absVec(c.transform().lossyScale());
     rec.lastScale = c.transform().lossyScale();
@@ -284,7 +284,7 @@ struct PhysicsWorld::Impl {
       }
       case Collider::Kind::Mesh: {
         auto& mc = static_cast<MeshCollider&>(c);
-        const auto& mesh = mc.mesh();
+        const auto mesh = mc.mesh();
         if (!mesh || mesh->indices.empty()) {
           Log::warning("mesh collider on '" + pathOf(c) + "' has no triangles; it collides with nothing");
           return false;
@@ -308,7 +308,8 @@ struct PhysicsWorld::Impl {
         rec.volume = 8.0f * h.x * h.y * h.z;
         rec.unitInertia = Vec3{h.y * h.y + h.z * h.z, h.x * h.x + h.z * h.z, h.x * h.x + h.y * h.y} / 3.0f;
         if (onMovingBody) {
-          Log::warning("mesh collider on '" + pathOf(c) + "' rides a moving body; it collides as its convex hull");
+          Log::warning("mesh collider on '" + pathOf(c) +
+                       "' rides a moving body; it collides as its convex hull");
           auto hull = std::make_unique<btConvexHullShape>();
           for (const Vec3& v : mesh->vertices) hull->addPoint(toBt(v.scaled(signedScale)), false);
           hull->recalcLocalAabb();
@@ -364,15 +365,27 @@ struct PhysicsWorld::Impl {
     o.forceActivationState(rec.body ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
   }
 
-  // Where the collider's shape sits relative to its body's object.
+  // Where the collider's shape sits relative to its body's object. Composed from the local
+  // transforms in between, so it stays exact however far from the origin the body drives.
   void relativePose(ColliderRec& rec, const BodyRec& b, Vec3& relPos, Quat& relRot) const {
-    Vec3 p;
+    const Transform* bodyT = &b.comp->transform();
+    const Transform* t = &rec.comp->transform();
+    Vec3 p = rec.comp->center();
     Quat q;
-    shapePose(*rec.comp, p, q);
-    const Transform& bt = b.comp->transform();
-    Quat inv = bt.rotation().inverse();
-    relPos = inv * (p - bt.position());
-    relRot = (inv * q).normalized();
+    for (; t && t != bodyT; t = t->parent()) {
+      p = t->localPosition() + t->localRotation() * t->localScale().scaled(p);
+      q = t->localRotation() * q;
+    }
+    if (!t) {  // not below the body after all: go through world space
+      Quat wq;
+      shapePose(*rec.comp, p, wq);
+      Quat inv = bodyT->rotation().inverse();
+      relPos = inv * (p - bodyT->position());
+      relRot = (inv * wq).normalized();
+      return;
+    }
+    relPos = p.scaled(bodyT->lossyScale());
+    relRot = q.normalized();
   }
 
   void applyGravity(BodyRec& b) {
@@ -407,7 +420,8 @@ struct PhysicsWorld::Impl {
     if (b.inWorld || b.compound->getNumChildShapes() > 0) {
       if (b.inWorld) world.removeRigidBody(&rb);
       b.inWorld = false;
-      while (b.compound->getNumChildShapes() > 0) b.compound->removeChildShapeByIndex(b.compound->getNumChildShapes() - 1);
+      while (b.compound->getNumChildShapes() > 0)
+        b.compound->removeChildShapeByIndex(b.compound->getNumChildShapes() - 1);
     }
     for (auto* s : b.solids) s->childIndex = -1;
     b.solids.clear();
@@ -536,7 +550,8 @@ struct PhysicsWorld::Impl {
           b->wheels.push_back(w);
         } else if (!w->warnedNoBody_) {
           w->warnedNoBody_ = true;
-          Log::warning("wheel collider on '" + pathOf(*w) + "' has no rigid body in its parents; it does nothing");
+          Log::warning("wheel collider on '" + pathOf(*w) +
+                       "' has no rigid body in its parents; it does nothing");
         }
       }
     }
@@ -641,7 +656,8 @@ struct PhysicsWorld::Impl {
   Vec3 velocityAt(const ColliderRec& c, const Vec3& p) const {
     if (!c.body || !c.body->inWorld) return {};
     const BodyRec& b = *c.body;
-    if (b.comp->isKinematic()) return toTx(b.body->getVelocityInLocalPoint(toBt(p) - b.body->getCenterOfMassPosition()));
+    if (b.comp->isKinematic())
+      return toTx(b.body->getVelocityInLocalPoint(toBt(p) - b.body->getCenterOfMassPosition()));
     return b.preVel + b.preAngVel.cross(p - b.preCom);
   }
 
@@ -779,21 +795,25 @@ struct RayQuery : btCollisionWorld::RayResultCallback {
   bool all;
   Found best{nullptr, 2.0f, {}};
   std::vector<Found> found;
+  float minFraction;  // a hit at the very origin means the ray starts inside: that collider is not seen
 
-  RayQuery(LayerMask m, bool t, const BodyRec* i, bool a) : mask(m), triggers(t), ignore(i), all(a) {
+  RayQuery(LayerMask m, bool t, const BodyRec* i, bool a, float length)
+      : mask(m), triggers(t), ignore(i), all(a), minFraction(1e-6f / length) {
     m_flags = btTriangleRaycastCallback::kF_UseGjkConvexCastRaytest;
   }
 
   bool needsCollision(btBroadphaseProxy* proxy) const override {
-    return objectVisible(tagOf(static_cast<btCollisionObject*>(proxy->m_clientObject)), mask, triggers, ignore);
+    return objectVisible(tagOf(static_cast<btCollisionObject*>(proxy->m_clientObject)), mask, triggers,
+                         ignore);
   }
   btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
     ObjTag* t = tagOf(r.m_collisionObject);
     int index = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
     ColliderRec* c = t->kind == Kind::Body ? childOf(*t->body, index) : t->collider;
-    if (!colliderVisible(c, mask, triggers)) return m_closestHitFraction;
-    btVector3 n = normalInWorldSpace ? r.m_hitNormalLocal
-                                     : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+    if (!colliderVisible(c, mask, triggers) || r.m_hitFraction < minFraction) return m_closestHitFraction;
+    btVector3 n = normalInWorldSpace
+                      ? r.m_hitNormalLocal
+                      : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
     if (all) {
       found.push_back({c, r.m_hitFraction, n});
       return m_closestHitFraction;
@@ -816,13 +836,15 @@ struct OverlapQuery : btCollisionWorld::ContactResultCallback {
   OverlapQuery(const btCollisionObject* p, LayerMask m, bool t) : probe(p), mask(m), triggers(t) {}
 
   bool needsCollision(btBroadphaseProxy* proxy) const override {
-    return objectVisible(tagOf(static_cast<btCollisionObject*>(proxy->m_clientObject)), mask, triggers, nullptr);
+    return objectVisible(tagOf(static_cast<btCollisionObject*>(proxy->m_clientObject)), mask, triggers,
+                         nullptr);
   }
   btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int i0,
                            const btCollisionObjectWrapper* w1, int, int i1) override {
     if (cp.getDistance() > 0) return 0;
     bool probeFirst = w0->getCollisionObject() == probe;
-    ColliderRec* c = probeFirst ? resolve(w1->getCollisionObject(), i1) : resolve(w0->getCollisionObject(), i0);
+    ColliderRec* c =
+        probeFirst ? resolve(w1->getCollisionObject(), i1) : resolve(w0->getCollisionObject(), i0);
     if (colliderVisible(c, mask, triggers) && std::find(found.begin(), found.end(), c) == found.end())
       found.push_back(c);
     return 0;
@@ -892,7 +914,8 @@ void PhysicsWorld::step(float dt) {
   }
   for (auto& bp : w.bodies) {
     BodyRec& b = *bp;
-    if (b.inWorld && !b.comp->isKinematic() && !b.wheels.empty()) WheelCollider::simulate(*this, *b.comp, b.wheels, dt);
+    if (b.inWorld && !b.comp->isKinematic() && !b.wheels.empty())
+      WheelCollider::simulate(*this, *b.comp, b.wheels, dt);
   }
   w.world.stepSimulation(dt, 0, dt);
   w.writeBack();
@@ -905,8 +928,8 @@ std::optional<RaycastHit> PhysicsWorld::raycast(const Vec3& origin, const Vec3& 
 }
 
 std::optional<RaycastHit> PhysicsWorld::raycastIgnoring(const RigidBody* ignore, const Vec3& origin,
-                                                        const Vec3& direction, float maxDistance, LayerMask mask,
-                                                        QueryTriggers triggers) {
+                                                        const Vec3& direction, float maxDistance,
+                                                        LayerMask mask, QueryTriggers triggers) {
   Impl& w = *impl_;
   w.syncTopology();
   float len = direction.length();
@@ -915,7 +938,7 @@ std::optional<RaycastHit> PhysicsWorld::raycastIgnoring(const RigidBody* ignore,
   float dist = std::min(maxDistance, kMaxRayLength);
   Vec3 to = origin + dir * dist;
   const BodyRec* ignoreRec = ignore && ignore->world_ == this ? ignore->rec_ : nullptr;
-  RayQuery q(mask, triggers == QueryTriggers::Collide, ignoreRec, false);
+  RayQuery q(mask, triggers == QueryTriggers::Collide, ignoreRec, false, dist);
   w.world.rayTest(toBt(origin), toBt(to), q);
   if (!q.best.rec) return std::nullopt;
   return makeHit(q.best, origin, dir, dist);
@@ -930,13 +953,14 @@ std::vector<RaycastHit> PhysicsWorld::raycastAll(const Vec3& origin, const Vec3&
   if (len < 1e-9f || !(maxDistance > 0)) return out;
   Vec3 dir = direction / len;
   float dist = std::min(maxDistance, kMaxRayLength);
-  RayQuery q(mask, triggers == QueryTriggers::Collide, nullptr, true);
+  RayQuery q(mask, triggers == QueryTriggers::Collide, nullptr, true, dist);
   w.world.rayTest(toBt(origin), toBt(origin + dir * dist), q);
   // One hit per collider, the nearest; then nearest first, ties by join order.
   std::sort(q.found.begin(), q.found.end(), [](const auto& a, const auto& b) {
     return a.rec->id != b.rec->id ? a.rec->id < b.rec->id : a.fraction < b.fraction;
   });
-  q.found.erase(std::unique(q.found.begin(), q.found.end(), [](const auto& a, const auto& b) { return a.rec == b.rec; }),
+  q.found.erase(std::unique(q.found.begin(), q.found.end(),
+                            [](const auto& a, const auto& b) { return a.rec == b.rec; }),
                 q.found.end());
   std::sort(q.found.begin(), q.found.end(), [](const auto& a, const auto& b) {
     return a.fraction != b.fraction ? a.fraction < b.fraction : a.rec->id < b.rec->id;
@@ -945,7 +969,8 @@ std::vector<RaycastHit> PhysicsWorld::raycastAll(const Vec3& origin, const Vec3&
   return out;
 }
 
-std::optional<RaycastHit> PhysicsWorld::linecast(const Vec3& a, const Vec3& b, LayerMask mask, QueryTriggers triggers) {
+std::optional<RaycastHit> PhysicsWorld::linecast(const Vec3& a, const Vec3& b, LayerMask mask,
+                                                 QueryTriggers triggers) {
   Vec3 d = b - a;
   return raycast(a, d, d.length(), mask, triggers);
 }
@@ -962,7 +987,8 @@ std::vector<Collider*> PhysicsWorld::overlapSphere(const Vec3& center, float rad
   probe.setWorldTransform(makeTransform(center, Quat{}));
   OverlapQuery q(&probe, mask, triggers == QueryTriggers::Collide);
   w.world.contactTest(&probe, q);
-  std::sort(q.found.begin(), q.found.end(), [](const ColliderRec* a, const ColliderRec* b) { return a->id < b->id; });
+  std::sort(q.found.begin(), q.found.end(),
+            [](const ColliderRec* a, const ColliderRec* b) { return a->id < b->id; });
   for (ColliderRec* c : q.found) out.push_back(c->comp);
   return out;
 }
@@ -991,7 +1017,8 @@ void PhysicsWorld::removeCollider(Collider& c) {
   w.detach(*rec);
   c.rec_ = nullptr;
   c.world_ = nullptr;
-  w.colliders.erase(std::find_if(w.colliders.begin(), w.colliders.end(), [&](auto& p) { return p.get() == rec; }));
+  w.colliders.erase(
+      std::find_if(w.colliders.begin(), w.colliders.end(), [&](auto& p) { return p.get() == rec; }));
 }
 
 void PhysicsWorld::colliderChanged(Collider& c) {
@@ -1083,7 +1110,8 @@ void PhysicsWorld::removeWheel(WheelCollider& wheel) {
   if (wheel.world_ != this) return;
   wheel.world_ = nullptr;
   w.wheels.erase(std::remove(w.wheels.begin(), w.wheels.end(), &wheel), w.wheels.end());
-  for (auto& b : w.bodies) b->wheels.erase(std::remove(b->wheels.begin(), b->wheels.end(), &wheel), b->wheels.end());
+  for (auto& b : w.bodies)
+    b->wheels.erase(std::remove(b->wheels.begin(), b->wheels.end(), &wheel), b->wheels.end());
 }
 
 void PhysicsWorld::clear() {
@@ -1093,6 +1121,8 @@ void PhysicsWorld::clear() {
   std::vector<WheelCollider*> wheels = w.wheels;
   for (auto& b : w.bodies) bodies.push_back(b->comp);
   for (auto& c : w.colliders) colliders.push_back(c->comp);
+  std::vector<std::pair<Vec3, Vec3>> motion;
+  for (RigidBody* b : bodies) motion.emplace_back(b->velocity(), b->angularVelocity());
   for (Collider* c : colliders) removeCollider(*c);
   for (RigidBody* b : bodies) removeBody(*b);
   for (WheelCollider* wh : wheels) removeWheel(*wh);
@@ -1104,7 +1134,14 @@ void PhysicsWorld::clear() {
     Scene* s = c.object().scene();
     if (s && s != scene_ && !s->dormant() && c.isActiveAndEnabled()) add(s->extension<PhysicsWorld>());
   };
-  for (RigidBody* b : bodies) rehome(*b, [b](PhysicsWorld& pw) { pw.addBody(*b); });
+  for (size_t i = 0; i < bodies.size(); ++i) {
+    RigidBody* b = bodies[i];
+    rehome(*b, [&](PhysicsWorld& pw) {
+      b->velocity_ = motion[i].first;
+      b->angularVelocity_ = motion[i].second;
+      pw.addBody(*b);
+    });
+  }
   for (Collider* c : colliders) rehome(*c, [c](PhysicsWorld& pw) { pw.addCollider(*c); });
   for (WheelCollider* wh : wheels) rehome(*wh, [wh](PhysicsWorld& pw) { pw.addWheel(*wh); });
 }

@@ -42,8 +42,9 @@ class PhysicsWorld : public SceneExtension {
                                     LayerMask mask = kDefaultRaycastLayers,
                                     QueryTriggers triggers = QueryTriggers::Collide);
   // The same, skipping every collider of one body (a car looking past itself).
-  std::optional<RaycastHit> raycastIgnoring(const RigidBody* ignore, const Vec3& origin, const Vec3& direction,
-                                            float maxDistance, LayerMask mask, QueryTriggers triggers);
+  std::optional<RaycastHit> raycastIgnoring(const RigidBody* ignore, const Vec3& origin,
+                                            const Vec3& direction, float maxDistance, LayerMask mask,
+                                            QueryTriggers triggers);
   // Every hit along the ray, nearest first, one per collider.
   std::vector<RaycastHit> raycastAll(const Vec3& origin, const Vec3& direction, float maxDistance = kInfinity,
                                      LayerMask mask = kDefaultRaycastLayers,

@@ -124,7 +124,9 @@ void RigidBody::setVelocity(const Vec3& v) {
     velocity_ = v;
 }
 
-Vec3 RigidBody::angularVelocity() const { return rec_ ? toTx(rec_->body->getAngularVelocity()) : angularVelocity_; }
+Vec3 RigidBody::angularVelocity() const {
+  return rec_ ? toTx(rec_->body->getAngularVelocity()) : angularVelocity_;
+}
 
 void RigidBody::setAngularVelocity(const Vec3& w) {
   Vec3 v = w;
@@ -156,24 +158,42 @@ void RigidBody::addForce(const Vec3& f, ForceMode mode) {
   btRigidBody* b = movable(rec_, isKinematic_);
   if (!b) return;
   switch (mode) {
-    case ForceMode::Force: b->applyCentralForce(toBt(f)); break;
-    case ForceMode::Acceleration: b->applyCentralForce(toBt(f * mass_)); break;
-    case ForceMode::Impulse: b->applyCentralImpulse(toBt(f)); break;
-    case ForceMode::VelocityChange: b->setLinearVelocity(b->getLinearVelocity() + toBt(f) * b->getLinearFactor()); break;
+    case ForceMode::Force:
+      b->applyCentralForce(toBt(f));
+      break;
+    case ForceMode::Acceleration:
+      b->applyCentralForce(toBt(f * mass_));
+      break;
+    case ForceMode::Impulse:
+      b->applyCentralImpulse(toBt(f));
+      break;
+    case ForceMode::VelocityChange:
+      b->setLinearVelocity(b->getLinearVelocity() + toBt(f) * b->getLinearFactor());
+      break;
   }
 }
 
-void RigidBody::addRelativeForce(const Vec3& f, ForceMode mode) { addForce(transform().rotation() * f, mode); }
+void RigidBody::addRelativeForce(const Vec3& f, ForceMode mode) {
+  addForce(transform().rotation() * f, mode);
+}
 
 void RigidBody::addForceAtPosition(const Vec3& f, const Vec3& p, ForceMode mode) {
   btRigidBody* b = movable(rec_, isKinematic_);
   if (!b) return;
   btVector3 rel = toBt(p) - b->getCenterOfMassPosition();
   switch (mode) {
-    case ForceMode::Force: b->applyForce(toBt(f), rel); break;
-    case ForceMode::Acceleration: b->applyForce(toBt(f * mass_), rel); break;
-    case ForceMode::Impulse: b->applyImpulse(toBt(f), rel); break;
-    case ForceMode::VelocityChange: b->applyImpulse(toBt(f * mass_), rel); break;
+    case ForceMode::Force:
+      b->applyForce(toBt(f), rel);
+      break;
+    case ForceMode::Acceleration:
+      b->applyForce(toBt(f * mass_), rel);
+      break;
+    case ForceMode::Impulse:
+      b->applyImpulse(toBt(f), rel);
+      break;
+    case ForceMode::VelocityChange:
+      b->applyImpulse(toBt(f * mass_), rel);
+      break;
   }
 }
 
@@ -181,7 +201,9 @@ void RigidBody::addTorque(const Vec3& t, ForceMode mode) {
   btRigidBody* b = movable(rec_, isKinematic_);
   if (!b) return;
   switch (mode) {
-    case ForceMode::Force: b->applyTorque(toBt(t)); break;
+    case ForceMode::Force:
+      b->applyTorque(toBt(t));
+      break;
     case ForceMode::Acceleration: {
       // Torque that gives this angular acceleration: I·α in the body's principal frame.
       const btMatrix3x3& r = b->getWorldTransform().getBasis();
@@ -191,14 +213,18 @@ void RigidBody::addTorque(const Vec3& t, ForceMode mode) {
       b->applyTorque(r * local);
       break;
     }
-    case ForceMode::Impulse: b->applyTorqueImpulse(toBt(t)); break;
+    case ForceMode::Impulse:
+      b->applyTorqueImpulse(toBt(t));
+      break;
     case ForceMode::VelocityChange:
       b->setAngularVelocity(b->getAngularVelocity() + toBt(t) * b->getAngularFactor());
       break;
   }
 }
 
-void RigidBody::addRelativeTorque(const Vec3& t, ForceMode mode) { addTorque(transform().rotation() * t, mode); }
+void RigidBody::addRelativeTorque(const Vec3& t, ForceMode mode) {
+  addTorque(transform().rotation() * t, mode);
+}
 
 void RigidBody::addExplosionForce(float force, const Vec3& position, float radius, float upwardsModifier,
                                   ForceMode mode) {

@@ -57,7 +57,8 @@ WheelCollider::~WheelCollider() {
 
 void WheelCollider::setRadius(float r) {
   if (!(r > 0)) {
-    Log::error("wheel collider on '" + transform().path() + "': radius " + std::to_string(r) + " must be positive");
+    Log::error("wheel collider on '" + transform().path() + "': radius " + std::to_string(r) +
+               " must be positive");
     return;
   }
   radius_ = r;
@@ -74,7 +75,8 @@ void WheelCollider::setSuspensionDistance(float d) {
 
 void WheelCollider::setMass(float kg) {
   if (!(kg > 0)) {
-    Log::error("wheel collider on '" + transform().path() + "': mass " + std::to_string(kg) + " must be positive");
+    Log::error("wheel collider on '" + transform().path() + "': mass " + std::to_string(kg) +
+               " must be positive");
     return;
   }
   mass_ = kg;
@@ -155,7 +157,8 @@ void WheelCollider::simulate(PhysicsWorld& world, RigidBody& body, const std::ve
     s.normal = hit->normal;
     s.collider = hit->collider;
     s.groundBody = hit->rigidbody.get();
-    s.surface = hit->collider ? hit->collider->material().dynamicFriction / PhysicMaterial::kDefaultFriction : 1.0f;
+    s.surface =
+        hit->collider ? hit->collider->material().dynamicFriction / PhysicMaterial::kDefaultFriction : 1.0f;
     Vec3 heading = t.rotation() * (Quat::angleAxis(w.steerAngle_, Vec3::up()) * Vec3::forward());
     s.forward = Vec3::projectOnPlane(heading, s.normal).normalized();
     s.side = s.normal.cross(s.forward).normalized();
@@ -257,7 +260,8 @@ void WheelCollider::simulate(PhysicsWorld& world, RigidBody& body, const std::ve
     Vec3 force = s.normal * s.load + s.forward * fx + s.side * fy;
     Vec3 at = s.point + s.up * w.forceAppPointDistance_;
     body.addForceAtPosition(force, at, ForceMode::Force);
-    if (s.groundBody && !s.groundBody->isKinematic()) s.groundBody->addForceAtPosition(-force, s.point, ForceMode::Force);
+    if (s.groundBody && !s.groundBody->isKinematic())
+      s.groundBody->addForceAtPosition(-force, s.point, ForceMode::Force);
 
     // Slip as it stands after this step's forces: 0 while the tyre grips.
     float vLongAfter = share > 0 ? vLong + fx * dt / share : vLong;

@@ -32,11 +32,12 @@ struct JointSpring {
 };
 
 struct WheelHit {
-  Vec3 point;          // contact on the ground
-  Vec3 normal;         // ground normal
-  Vec3 forwardDir;     // rolling direction on the ground plane
-  Vec3 sidewaysDir;    // to the wheel's right on the ground plane
-  float forwardSlip = 0.0f;   // (surface speed - ground speed) / ground speed: 0 rolling, >0 spinning, -1 locked
+  Vec3 point;        // contact on the ground
+  Vec3 normal;       // ground normal
+  Vec3 forwardDir;   // rolling direction on the ground plane
+  Vec3 sidewaysDir;  // to the wheel's right on the ground plane
+  float forwardSlip =
+      0.0f;  // (surface speed - ground speed) / ground speed: 0 rolling, >0 spinning, -1 locked
   float sidewaysSlip = 0.0f;  // slip angle in radians, > 0 when the contact slides to the wheel's right
   float force = 0.0f;         // suspension force, newtons
   Ref<Collider> collider;
@@ -101,7 +102,8 @@ class WheelCollider : public Component {
   void onDisable() override;
 
   // One physics step for the wheels of one body; the world calls it before its own step.
-  static void simulate(PhysicsWorld& world, RigidBody& body, const std::vector<WheelCollider*>& wheels, float dt);
+  static void simulate(PhysicsWorld& world, RigidBody& body, const std::vector<WheelCollider*>& wheels,
+                       float dt);
 
  private:
   friend class PhysicsWorld;
@@ -121,9 +123,9 @@ class WheelCollider : public Component {
   float brakeTorque_ = 0.0f;
   float steerAngle_ = 0.0f;
 
-  float spin_ = 0.0f;          // rad/s
-  float spinAngle_ = 0.0f;     // degrees, for the mesh
-  float extension_ = -1.0f;    // metres down the travel at the last step; < 0 before the first step
+  float spin_ = 0.0f;        // rad/s
+  float spinAngle_ = 0.0f;   // degrees, for the mesh
+  float extension_ = -1.0f;  // metres down the travel at the last step; < 0 before the first step
   bool grounded_ = false;
   WheelHit hit_;
   PhysicsWorld* world_ = nullptr;

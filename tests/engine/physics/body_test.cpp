@@ -174,7 +174,8 @@ TEST_F(BodyTest, ExplosionPushesAwayAndFadesWithDistance) {
   RigidBody* outside = dynamicBox("Outside", {0, 0, 20});
   for (RigidBody* rb : {nearBox, farBox, outside}) rb->setUseGravity(false);
   step(1);
-  for (RigidBody* rb : {nearBox, farBox, outside}) rb->addExplosionForce(100, {0, 0, 0}, 10, 0, ForceMode::Impulse);
+  for (RigidBody* rb : {nearBox, farBox, outside})
+    rb->addExplosionForce(100, {0, 0, 0}, 10, 0, ForceMode::Impulse);
   EXPECT_GT(nearBox->velocity().x, 0);
   EXPECT_LT(farBox->velocity().x, 0);
   // Nearest points 1.5 m and 5.5 m away.
@@ -246,6 +247,37 @@ TEST_F(BodyTest, SceneUnloadEmptiesTheWorld) {
   ASSERT_NE(now, nullptr);
   EXPECT_EQ(now->colliderCount(), 1u);
   EXPECT_EQ(now->bodyCount(), 0u);
+}
+
+TEST_F(BodyTest, DetachedChildColliderStaysBehindAsStatic) {
+  RigidBody* rb = dynamicBox("Truck", {0, 10, 0});
+  SceneObject* part = make("Part", {3, 10, 0}, &rb->object());
+  part->addComponent<BoxCollider>();
+  step(1);
+  EXPECT_NEAR(rb->centerOfMass().x, 1.5f, 1e-4f);
+  part->transform().setParent(nullptr);
+  float left = part->transform().position().y;
+  step(30);
+  EXPECT_LT(rb->transform().position().y, 9.0f);
+  EXPECT_EQ(part->transform().position().y, left);
+  EXPECT_NEAR(rb->centerOfMass().x, 0.0f, 1e-4f);
+  auto hit = world->raycast({3, 20, 0}, Vec3::down(), 20);
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(&hit->collider->object(), part);
+  EXPECT_FALSE(hit->rigidbody);
+}
+
+TEST_F(BodyTest, KeptAliveBodiesCarryOnAfterALoad) {
+  RigidBody* rb = dynamicBox("Survivor", {0, 100, 0});
+  engine().dontDestroyOnLoad(rb->object());
+  step(5);
+  engine().registerScene("Next", [](Scene&) {});
+  engine().loadScene("Next");
+  step(1);
+  EXPECT_NEAR(rb->velocity().y, -6 * 9.81f * 0.02f, 1e-4f) << "keeps falling as it was";
+  step(44);
+  EXPECT_NEAR(rb->velocity().y, -9.81f, 1e-3f);
+  EXPECT_EQ(engine().keepAliveScene().extension<PhysicsWorld>().bodyCount(), 1u);
 }
 
 }  // namespace

@@ -68,8 +68,8 @@ TEST_F(QueryTest, RaycastHonoursMasksTriggersAndDistance) {
   EXPECT_EQ(carHit->rigidbody.get(), car->getComponent<RigidBody>());
   EXPECT_FALSE(world->raycast(from, {1, 0, 0}, 1.4f)) << "too short";
   EXPECT_FALSE(world->raycast(from, {0, 0, 0})) << "no direction, no hit";
-  EXPECT_FALSE(world->raycastIgnoring(car->getComponent<RigidBody>(), from, {1, 0, 0}, 100, Layers::mask({"Car"}),
-                                      QueryTriggers::Collide));
+  EXPECT_FALSE(world->raycastIgnoring(car->getComponent<RigidBody>(), from, {1, 0, 0}, 100,
+                                      Layers::mask({"Car"}), QueryTriggers::Collide));
 }
 
 TEST_F(QueryTest, RaysLandExactlyOnLargeAndTurnedShapes) {
@@ -98,6 +98,9 @@ TEST_F(QueryTest, RaysLandExactlyOnLargeAndTurnedShapes) {
   ASSERT_TRUE(b);
   EXPECT_NEAR(b->point.z, 1.5f, 1e-4f);
   EXPECT_NEAR(b->normal.z, 1.0f, 1e-4f);
+  auto out = world->raycast({-100, 0.5f, 0}, Vec3::down(), 20);
+  ASSERT_TRUE(out);
+  EXPECT_EQ(out->collider->object().name, "Slab") << "a ray from inside a shape does not see it";
   auto p = world->raycast({0, 0, 90}, Vec3::forward(), 20);
   ASSERT_TRUE(p);
   EXPECT_NEAR(p->point.z, 98.5f, 1e-4f);
@@ -127,7 +130,8 @@ TEST_F(QueryTest, OverlapSphere) {
   };
   using V = std::vector<std::string>;
   EXPECT_EQ(names(world->overlapSphere({4, 0, 0}, 2.0f)), (V{"Wall", "Zone", "Car"}));
-  EXPECT_EQ(names(world->overlapSphere({4, 0, 0}, 2.0f, kAllLayers, QueryTriggers::Ignore)), (V{"Wall", "Car"}));
+  EXPECT_EQ(names(world->overlapSphere({4, 0, 0}, 2.0f, kAllLayers, QueryTriggers::Ignore)),
+            (V{"Wall", "Car"}));
   EXPECT_EQ(names(world->overlapSphere({4, 0, 0}, 2.0f, Layers::mask({"Scene"}))), (V{"Wall"}));
   EXPECT_EQ(names(world->overlapSphere({4, 0, 0}, 0.2f)), (V{"Zone"})) << "inside counts";
   EXPECT_TRUE(world->overlapSphere({4, 3, 0}, 1.0f).empty());

@@ -276,6 +276,24 @@ TEST_F(CarTest, SteeringTurnsTheCar) {
   }
 }
 
+TEST_F(CarTest, SameInputsSameDrive) {
+  auto drive = [&] {
+    std::vector<Vec3> track;
+    for (int i = 0; i < 200; ++i) {
+      motor(i < 100 ? 800.0f : 0.0f);
+      steer(i > 50 ? 15.0f : 0.0f);
+      brake(i > 150 ? 2000.0f : 0.0f);
+      step(1);
+      track.push_back(body->transform().position());
+    }
+    return track;
+  };
+  std::vector<Vec3> first = drive();
+  SetUp();
+  std::vector<Vec3> second = drive();
+  EXPECT_EQ(first, second);
+}
+
 TEST_F(CarTest, StableAt200Kmh) {
   // A gentle bend at speed stays on its line; a hard lock or full power slides, but never blows up.
   struct Case {
