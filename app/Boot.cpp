@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "content/Content.h"
+#include "content/scenes/TrackDemo.h"
 #include "engine/assets/ResourceStore.h"
 #include "engine/audio/AudioClip.h"
 #include "engine/audio/AudioSystem.h"
@@ -71,7 +72,12 @@ int bootGame(const Options& options, std::string& error) {
     }
   }
 
-  if (options.scene.empty()) {
+  if (options.trackDemo > 0) {
+    if (!tx::engine().loadScene(trackDemoSceneName(options.trackDemo))) {
+      error = "no track " + std::to_string(options.trackDemo) + " for --track-demo";
+      return 2;
+    }
+  } else if (options.scene.empty()) {
     tx::engine().loadScene(0);
   } else if (!tx::engine().loadScene(options.scene)) {
     error = "no scene named '" + options.scene + "'";

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <csignal>
 
+#include "content/scenes/TrackDemo.h"
 #include "engine/core/Engine.h"
 
 namespace {
@@ -30,5 +31,18 @@ int runHeadless(const Options& options, EventLog& events) {
   std::signal(SIGTERM, onSignal);
   int64_t limit = options.frames.value_or(-1);
   for (int64_t n = 0; (limit < 0 || n < limit) && !g_stop; ++n) stepFrame(options.timeStep, events);
+  if (options.trackDemo > 0) {
+    // The demo's result: every car's laps, one line each.
+    TrackDemo* demo = TrackDemo::active();
+    if (!demo || demo->cars.empty()) {
+      events.emit("error", {{"text", "track demo " + std::to_string(options.trackDemo) + " has no cars"}});
+      return 1;
+    }
+    nlohmann::json report = demo->LapsReport();
+    for (auto& car : report["cars"]) {
+      car["track"] = report["track"];
+      events.emit("laps", car);
+    }
+  }
   return 0;
 }

@@ -10,6 +10,7 @@
 #include "app/HeadlessRunner.h"
 #include "engine/core/Engine.h"
 #include "engine/input/Input.h"
+#include "engine/platform/Platform.h"
 #include "engine/prefs/PrefStore.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/RectTransform.h"
@@ -138,12 +139,6 @@ tx::Vec2 centreOf(tx::SceneObject& obj) {
   return {0, 0};
 }
 
-// Inbound Android-side messages reach scene objects through the platform bridge.
-bool deliverAndroidMessage(const std::string&, const std::string&, const std::string&, std::string& error) {
-  error = "no platform bridge in this build";
-  return false;
-}
-
 }  // namespace
 
 tx::SceneObject* findScriptObject(const std::string& path, std::string& error) {
@@ -248,7 +243,8 @@ int runScript(const std::vector<ScriptCommand>& commands, float timeStep, EventL
       else
         tx::Input::get().releaseKey(a[1]);
     } else if (cmd == "android") {
-      if (!deliverAndroidMessage(a[1], a[2], a[3], err)) return fail(c, err);
+      // Delivered at the next frame, as the Android side's messages are; refusals are logged.
+      tx::Platform::get().deliver(a[1], a[2], a[3]);
     } else if (cmd == "dump") {
       tx::SceneObject* obj = findScriptObject(a[1], err);
       if (!obj) return fail(c, err);

@@ -5,10 +5,12 @@
 #include <vector>
 
 #include "app/Boot.h"
+#include "app/Desktop.h"
 #include "app/EventLog.h"
 #include "app/HeadlessRunner.h"
 #include "app/Options.h"
 #include "app/Script.h"
+#include "engine/platform/Platform.h"
 #include "engine/prefs/PrefStore.h"
 
 int main(int argc, char** argv) {
@@ -43,16 +45,17 @@ int main(int argc, char** argv) {
 
   EventLog events;
   events.captureLog();
+  tx::Platform::get().setEventSink([&](const std::string& kind, const nlohmann::json& fields) { events.emit(kind, fields); });
   if (int status = bootGame(options, error); status != 0) {
     std::fprintf(stderr, "tarvix: %s\n", error.c_str());
     return status;
   }
 
   int status = 0;
-  if (!options.headless) {
-    std::fprintf(stderr, "tarvix: the window is not built yet; running headless (see --headless)\n");
-  }
-  status = options.script.empty() ? runHeadless(options, events) : runScript(script.commands, options.timeStep, events);
+  if (!options.headless)
+    status = runDesktop(options, events);
+  else
+    status = options.script.empty() ? runHeadless(options, events) : runScript(script.commands, options.timeStep, events);
 
   if (options.printPrefs) {
     std::string dump = tx::PrefStore::get().all().dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);

@@ -1,6 +1,7 @@
 #include "content/Content.h"
 
 #include "content/cars/CarCatalog.h"
+#include "content/cars/OpponentCatalog.h"
 #include "content/effects/Effects.h"
 #include "content/scenes/Scenes.h"
 
@@ -14,5 +15,6 @@ void registerContent(const ContentOptions& options) {
   g_options = options;
   registerEffectTemplates();
   registerCarTemplates();
+  registerOpponentTemplates();
   registerScenes();
 }

@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "content/cars/CarBuilder.h"
 #include "engine/math/Vec.h"
 
 // The look of each player car, by car id: its template name (the car's name in the game) and paint.
@@ -12,10 +13,13 @@ struct CarLook {
   tx::Vec3 size;  // body length along z, width x, height y, metres
 };
 
+// The ten player cars by car id: look and tuning (performance at the car table's step 0).
+const std::vector<CarSpec>& playerCarSpecs();
 const std::vector<CarLook>& playerCarLooks();
 
 // Template asset name of a player car ("Cars/Sparrow").
 std::string playerCarTemplateName(const CarLook& look);
+std::string playerCarTemplateName(const std::string& carName);
 
-// Registers one template per player car; each root carries a PlayShare with its shared materials.
+// Registers one template per player car (and the wheel dust they share).
 void registerCarTemplates();

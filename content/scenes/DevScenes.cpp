@@ -4,6 +4,9 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Format.h"
 #include "engine/ui/Ui.h"
+#include "game/race/GameMgr.h"
+#include "game/shell/AdGetType.h"
+#include "game/shell/GameManager.h"
 
 namespace {
 
@@ -24,6 +27,21 @@ class TapCounter : public tx::Component {
   }
 };
 
+// Asks for the free-coins reward when its button is tapped.
+class RewardButton : public tx::Component {
+  TX_COMPONENT(RewardButton)
+ public:
+  tx::Ref<tx::Button> button;
+
+  void onCreate() override {
+    if (button)
+      button->onClick.addListener([] {
+        GameMgr::gt = AdGetType::FreeCoins;
+        GameManager::GetFreeCoint();
+      });
+  }
+};
+
 }  // namespace
 
 void buildUiProbeScene(tx::Scene& scene) {
@@ -34,4 +52,14 @@ void buildUiProbeScene(tx::Scene& scene) {
   counter->button = widgets::button(*panel, "btnTap", "Tap", {220, 70}, {0, -40});
   counter->label = widgets::text(*panel, "lblTaps", "Taps: 0", 30, {400, 60}, {0, 60});
   widgets::text(*panel, "lblTitle", "Tarvix input probe", 20, {400, 40}, {0, 180});
+}
+
+// A button that asks the Android side for the free-coins reward, as the garage's offer does.
+void buildRewardProbeScene(tx::Scene& scene) {
+  buildRootObject(scene);
+  buildPlatformObjects(scene);
+  tx::SceneObject* canvas = widgets::canvas(scene);
+  tx::SceneObject* panel = widgets::panel(*canvas, "Panel", {0.1f, 0.12f, 0.16f, 1});
+  tx::Button* b = widgets::button(*panel, "btnFreeCoins", "Watch an ad: free coins", {320, 70}, {0, 0});
+  panel->addComponent<RewardButton>()->button = b;
 }

@@ -2,6 +2,8 @@
 
 #include "content/Content.h"
 #include "content/cars/CarCatalog.h"
+#include "content/scenes/TrackDemo.h"
+#include "content/cars/OpponentCatalog.h"
 #include "engine/assets/ObjectTemplate.h"
 #include "engine/assets/ResourceStore.h"
 #include "game/shell/SoundManager.h"
@@ -12,6 +14,8 @@
 void registerScenes() {
   tx::engine().registerScene("Garage", buildGarageScene);
   tx::engine().registerScene("UiProbe", buildUiProbeScene);
+  tx::engine().registerScene("RewardProbe", buildRewardProbeScene);
+  registerTrackDemoScenes();
 }
 
 tx::SceneObject* buildRootObject(tx::Scene& scene) {
@@ -22,9 +26,17 @@ tx::SceneObject* buildRootObject(tx::Scene& scene) {
     auto tmpl = tx::ResourceStore::get().load<tx::ObjectTemplate>(playerCarTemplateName(look));
     ctx->prefabs.emplace_back(tmpl ? tmpl->root()->getComponent<PlayShare>() : nullptr);
   }
+  for (const CarSpec& spec : opponentCarSpecs()) {
+    auto tmpl = tx::ResourceStore::get().load<tx::ObjectTemplate>(opponentTemplateName(spec.name));
+    if (tmpl && tmpl->root()) ctx->AICars.emplace_back(tmpl->root());
+  }
   auto* sound = root->addComponent<SoundManager>();
   sound->ResDir = "Sound/";
   return root;
 }
 
-void buildGarageScene(tx::Scene& scene) { buildRootObject(scene); }
+void buildGarageScene(tx::Scene& scene) {
+  buildRootObject(scene);
+  buildPlatformObjects(scene);
+  buildConsent(scene);
+}

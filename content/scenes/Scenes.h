@@ -10,8 +10,14 @@ void registerScenes();
 // The application root object (root component and sound service), as every first scene carries it.
 tx::SceneObject* buildRootObject(tx::Scene& scene);
 
+// The Android-side receiver and sender every scene that talks to it carries.
+void buildPlatformObjects(tx::Scene& scene);
+// The advertising consent check and its dialog.
+void buildConsent(tx::Scene& scene);
+
 // The menu scene.
 void buildGarageScene(tx::Scene& scene);
 
 // Developer scenes, registered after the game's own (start one with --scene NAME).
 void buildUiProbeScene(tx::Scene& scene);
+void buildRewardProbeScene(tx::Scene& scene);

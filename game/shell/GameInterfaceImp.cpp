@@ -7,14 +7,18 @@
 #include "game/data/PlayerManager.h"
 #include "game/data/TextLuangerManager.h"
 #include "game/race/GameMgr.h"
+#include "game/ui/MessageWindow.h"
 
 namespace {
 
 constexpr int kFreeCoins = 10000;
 constexpr int kFreeNos = 3;
 
-// A short notice for the player.
-void notice(const std::string& text) { tx::Log::info("notice: " + text); }
+// A short notice for the player; also logged, so headless runs show it.
+void notice(const std::string& text) {
+  tx::Log::info("notice: " + text);
+  if (MessageWindow::Instance) MessageWindow::Instance->ShowMessageTusi(text);
+}
 
 std::string getText() { return TextLuangerManager::TextOrEmpty(TextTag::Get); }
 std::string coinText() { return TextLuangerManager::TextOrEmpty(TextTag::Coin); }

@@ -68,3 +68,17 @@ TEST(Script, MalformedLineIsNamedAndExits2) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Script, FreeCoinsRewardIsGrantedWhenTheAndroidSideAnswers) {
+  std::string dir = makeTempDir("reward");
+  TarvixRun r = runTarvix({"--headless", "--scene", "RewardProbe", "--prefs", dir + "/p.db", "--script",
+                           TARVIX_TEST_DATA "/scripts/free_coins.txt"});
+  ASSERT_EQ(r.status, 0) << r.out << r.err;
+  bool asked = false;
+  for (auto& e : events(r.out)) asked |= e.dump().find("RewardFreeCoins") != std::string::npos;
+  EXPECT_TRUE(asked) << r.out;
+}
+
+}  // namespace

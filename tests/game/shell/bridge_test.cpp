@@ -19,7 +19,9 @@
 #include "game/shell/PoolManager.h"
 #include "game/vehicles/PlayShare.h"
 #include "game/shell/GameManager.h"
+#include "engine/ui/Text.h"
 #include "game/shell/PlatformCall.h"
+#include "game/ui/MessageWindow.h"
 #include "tests/game/shell/bridge_support.h"
 #include "tests/support/GameFixture.h"
 
@@ -267,6 +269,21 @@ TEST_F(BridgeTest, RewardDispatchBySceneAndKind) {
       }
     EXPECT_EQ(noticed, c.notice[0] != '\0');
   }
+}
+
+TEST_F(BridgeTest, TheNoticeShowsInTheSceneMessageWindow) {
+  tx::engine().registerScene("WithWindow", [](tx::Scene& s) {
+    tx::SceneObject* root = s.createObject("MessageWindow");
+    auto* window = root->addComponent<MessageWindow>();
+    window->tusi = root->createChild("Tusi");
+    window->txtMessageTuSi = window->tusi->addComponent<tx::Text>();
+  });
+  load("WithWindow");
+  GameMgr::gt = AdGetType::FreeCoins;
+  GameInterface::gameInterface->AddCoins(0);
+  ASSERT_TRUE(MessageWindow::Instance);
+  EXPECT_TRUE(MessageWindow::Instance->object().activeSelf());
+  EXPECT_EQ(MessageWindow::Instance->txtMessageTuSi->text(), "tag8210000tag3");
 }
 
 TEST_F(BridgeTest, DoubleRewardClosesItsPanelAndGarageNitroRunsTheActionOnce) {

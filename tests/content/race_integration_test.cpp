@@ -1,0 +1,136 @@
+// Eight AI-driven cars race three laps of every track, headless at the fixed step, from a fixed seed.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "content/Content.h"
+#include "content/scenes/TrackDemo.h"
+#include "engine/assets/ResourceStore.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/physics/Layers.h"
+#include "engine/prefs/PrefStore.h"
+#include "game/data/TextLuangerManager.h"
+#include "game/shell/PoolManager.h"
+#include "game/vehicles/RankWaypointsContainer.h"
+#include "game/vehicles/Zelk_AICarController.h"
+
+namespace {
+
+constexpr float kStep = 0.02f;
+constexpr int kLaps = 3;
+constexpr float kMaxStuckSeconds = 10.0f;
+constexpr float kMaxRaceSeconds = 600.0f;
+
+// The laps a car must have after passing `passes` ranking waypoints from the grid: the first crossing
+// of the start line starts the race, every later one ends a lap, and so does every crossing of a
+// separate finish waypoint.
+int expectedLap(const Zelk_AICarController& c, int startLap, int waypointCount) {
+  const int n = waypointCount, passes = c.pointNum;
+  auto crossings = [&](int index) {
+    int first = (index - c.startRank + n) % n + 1;  // the pass that crosses `index` first
+    return passes < first ? 0 : (passes - first) / n + 1;
+  };
+  int lap = startLap + std::max(0, crossings(c.startRank) - 1);
+  if (c.endRankWaypoint != c.startRank) lap += crossings(c.endRankWaypoint);
+  return lap;
+}
+
+class RaceIntegration : public ::testing::TestWithParam<int> {
+ protected:
+  void SetUp() override {
+    tx::Engine::reset();
+    tx::Layers::reset();
+    PoolManager::Reset();
+    Zelk_AICarController::raceLinks = {};
+    tx::ResourceStore& store = tx::ResourceStore::get();
+    store.reset();
+    store.setRoot(TARVIX_ASSETS_DIR);
+    tx::registerAudioLoaders(store);
+    tx::AudioSystem::get().useSilent();
+    tx::PrefStore::openInMemory();
+    tx::Random::seed(20240601);
+    registerContent(ContentOptions{});
+  }
+  void TearDown() override {
+    tx::Engine::reset();
+    PoolManager::Reset();
+    tx::PrefStore::close();
+    TextLuangerManager::Clear();
+    tx::Layers::reset();
+  }
+};
+
+TEST_P(RaceIntegration, SevenOpponentsFinishThreeLapsInWaypointOrder) {
+  const int track = GetParam();
+  tx::LogCapture log;
+  ASSERT_TRUE(tx::engine().loadScene(trackDemoSceneName(track)));
+  tx::engine().frame(kStep);
+  TrackDemo* demo = TrackDemo::active();
+  ASSERT_NE(demo, nullptr) << "track " << track << " built no demo";
+  ASSERT_EQ(demo->cars.size(), static_cast<size_t>(TrackDemo::kCars));
+  const int n = static_cast<int>(demo->ai.rankWay->waypoints.size());
+  const int startLap = demo->level.startLap;
+
+  std::vector<Zelk_AICarController*> cars = demo->liveCars();
+  std::vector<Zelk_AICarController*> opponents;
+  for (auto* c : cars)
+    if (!c->isPlayer) opponents.push_back(c);
+  ASSERT_EQ(opponents.size(), 7u);
+
+  std::map<const Zelk_AICarController*, int> lastPoints;
+  std::map<const Zelk_AICarController*, float> stillFor, worstStill;
+  auto done = [&] {
+    return std::all_of(opponents.begin(), opponents.end(), [&](auto* c) { return c->lap >= startLap + kLaps; });
+  };
+
+  float t = 0.0f;
+  int checks = 0;
+  while (!done() && t < kMaxRaceSeconds) {
+    tx::engine().frame(kStep);
+    t += kStep;
+    // A car that passes no ranking waypoint for a while is stuck (they lie a few metres apart).
+    for (auto* c : cars) {
+      if (c->pointNum != lastPoints[c]) {
+        lastPoints[c] = c->pointNum;
+        stillFor[c] = 0.0f;
+      } else {
+        stillFor[c] += kStep;
+        worstStill[c] = std::max(worstStill[c], stillFor[c]);
+      }
+    }
+    // Right after a ranking pass (even frames) progress and ranks agree.
+    if (tx::clock().frameCount % 2 != 0) continue;
+    ++checks;
+    for (auto* a : cars) {
+      ASSERT_EQ(a->lap, expectedLap(*a, startLap, n)) << a->racername << " at " << t << " s";
+      ASSERT_GE(a->rank, 1);
+      ASSERT_LE(a->rank, TrackDemo::kCars);
+      for (auto* b : cars) {
+        bool aAhead = a->lap > b->lap || (a->lap == b->lap && a->pointNum > b->pointNum);
+        if (aAhead)
+          ASSERT_LT(a->rank, b->rank) << a->racername << " is ahead of " << b->racername << " at " << t << " s";
+      }
+    }
+  }
+  EXPECT_GT(checks, 0);
+  for (auto* c : opponents) {
+    EXPECT_GE(c->lap, startLap + kLaps) << c->racername << " (" << c->carname << ") after " << t << " s";
+    EXPECT_LE(worstStill[c], kMaxStuckSeconds) << c->racername << " (" << c->carname << ") stood still";
+  }
+  EXPECT_EQ(log.count(tx::LogLevel::Error), 0);
+  for (const auto& e : log.entries())
+    if (e.level != tx::LogLevel::Info) ADD_FAILURE() << e.text;
+  RecordProperty("simulated_seconds", std::to_string(t));
+}
+
+INSTANTIATE_TEST_SUITE_P(Tracks, RaceIntegration, ::testing::Values(1, 2, 3, 4, 5, 6),
+                         [](const auto& info) { return "Track" + std::to_string(info.param); });
+
+}  // namespace
