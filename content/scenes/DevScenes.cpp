@@ -62,4 +62,5 @@ void buildRewardProbeScene(tx::Scene& scene) {
   tx::SceneObject* panel = widgets::panel(*canvas, "Panel", {0.1f, 0.12f, 0.16f, 1});
   tx::Button* b = widgets::button(*panel, "btnFreeCoins", "Watch an ad: free coins", {320, 70}, {0, 0});
   panel->addComponent<RewardButton>()->button = b;
+  buildMessageLayer(scene);
 }

@@ -1,5 +1,6 @@
 #include "content/scenes/Scenes.h"
 
+#include "content/ui/MessageWindowView.h"
 #include "content/ui/Widgets.h"
 #include "engine/core/Scene.h"
 #include "engine/ui/Ui.h"
@@ -35,4 +36,9 @@ void buildConsent(tx::Scene& scene) {
   dialog->setActive(false);
 
   scene.createObject("Consent")->addComponent<ConsentAdmob>();
+}
+
+void buildMessageLayer(tx::Scene& scene) {
+  // Notices and dialogs lie over every screen of the scene, below the consent dialog.
+  buildMessageWindow(*widgets::canvas(scene, "MessageCanvas", 90));
 }

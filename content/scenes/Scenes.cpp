@@ -38,5 +38,6 @@ tx::SceneObject* buildRootObject(tx::Scene& scene) {
 void buildGarageScene(tx::Scene& scene) {
   buildRootObject(scene);
   buildPlatformObjects(scene);
+  buildMessageLayer(scene);
   buildConsent(scene);
 }

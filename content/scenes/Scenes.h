@@ -12,6 +12,8 @@ tx::SceneObject* buildRootObject(tx::Scene& scene);
 
 // The Android-side receiver and sender every scene that talks to it carries.
 void buildPlatformObjects(tx::Scene& scene);
+// The message window (notices, confirmations, gifts) on a canvas of its own.
+void buildMessageLayer(tx::Scene& scene);
 // The advertising consent check and its dialog.
 void buildConsent(tx::Scene& scene);
 

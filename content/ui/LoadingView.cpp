@@ -38,9 +38,10 @@ tx::SceneObject* buildLoadingScreen(tx::SceneObject& canvas) {
   // A picture is drawn untinted; without pictures the screen is a plain dark backdrop.
   picture->setColor(anyPicture ? tx::Color::white() : kBackdrop);
 
-  // Map card, top left.
+  // Map card in the top-left corner.
   tx::SceneObject* card = widgets::panel(*root, "Card", kStrip);
-  widgets::rect(*card, {400, 150}, {-200, 140});
+  tx::RectTransform* cardRect = widgets::rect(*card, {400, 150}, {14, -14}, {0, 1});
+  cardRect->setPivot({0, 1});
   load->txtName = widgets::text(*card, "txtName", "", 34, {370, 46}, {0, 40}, tx::Color::white());
   load->txtName->alignment = tx::TextAnchor::MiddleLeft;
   load->txtDesc = widgets::text(*card, "txtDesc", "", 18, {370, 60}, {0, -10}, {0.85f, 0.88f, 0.94f, 1.0f});
@@ -50,15 +51,29 @@ tx::SceneObject* buildLoadingScreen(tx::SceneObject& canvas) {
   load->txtPrice = widgets::text(*card, "txtPrice", "", 22, {200, 30}, {40, -55}, kGold);
   load->txtPrice->alignment = tx::TextAnchor::MiddleLeft;
 
-  // Tip and bar along the bottom.
+  // Tip and bar in a strip along the whole bottom edge.
   tx::SceneObject* bottom = widgets::panel(*root, "Bottom", kStrip);
-  widgets::rect(*bottom, {854, 110}, {0, -185});
-  load->txtTs = widgets::text(*bottom, "txtTs", "", 20, {760, 50}, {0, 18}, tx::Color::white());
-  tx::Text* loadingLabel = widgets::text(*bottom, "Loading", "Loading", 18, {200, 26}, {-300, -22}, kGold);
+  tx::RectTransform* bottomRect = bottom->getComponent<tx::RectTransform>();
+  bottomRect->setAnchors({0, 0}, {1, 0});
+  bottomRect->setPivot({0.5f, 0});
+  bottomRect->setSizeDelta({0, 110});
+  bottomRect->setAnchoredPosition({0, 0});
+  auto acrossBottom = [](tx::SceneObject& o, float height, float y) {
+    auto* rt = o.getComponent<tx::RectTransform>();
+    rt->setAnchors({0, 0.5f}, {1, 0.5f});
+    rt->setSizeDelta({-80, height});
+    rt->setAnchoredPosition({0, y});
+  };
+  load->txtTs = widgets::text(*bottom, "txtTs", "", 20, {0, 50}, {}, tx::Color::white());
+  acrossBottom(load->txtTs->object(), 40, 25);
+  tx::Text* loadingLabel = widgets::text(*bottom, "Loading", "Loading", 18, {200, 26}, {}, kGold);
+  acrossBottom(loadingLabel->object(), 24, -12);
   loadingLabel->alignment = tx::TextAnchor::MiddleLeft;
   loadingLabel->object().addComponent<UIWjTextTag>()->textTag = TextTag::Loading;
-  tx::Image* track = widgets::image(*bottom, "Bar", {700, 16}, {0, -40}, {0.25f, 0.27f, 0.32f, 1.0f});
-  load->imgload = widgets::image(track->object(), "imgload", {700, 16}, {}, kGold);
+  tx::Image* track = widgets::image(*bottom, "Bar", {0, 16}, {}, {0.25f, 0.27f, 0.32f, 1.0f});
+  acrossBottom(track->object(), 14, -38);
+  load->imgload = widgets::image(track->object(), "imgload", {0, 0}, {}, kGold);
+  widgets::fill(load->imgload->object());
   load->imgload->type = tx::Image::Type::Filled;
   load->imgload->fillMethod = tx::Image::FillMethod::Horizontal;
   load->imgload->fillOrigin = tx::Image::Left;

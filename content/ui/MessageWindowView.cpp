@@ -56,7 +56,7 @@ tx::SceneObject* buildMessageWindow(tx::SceneObject& canvas) {
   window->gift->preserveAspect = true;
   window->gift->raycastTarget = false;
   window->giftnum = widgets::text(*giftBox, "giftnum", "", 34, {380, 60}, {0, -95}, {1.0f, 0.86f, 0.3f, 1.0f});
-  window->btnClose = widgets::button(*giftBox, "btnClose", "X", {56, 56}, {190, 140}, kCancel);
+  window->btnClose = widgets::button(*giftBox, "btnClose", "X", {56, 56}, {178, 128}, kCancel);
 
   // Notice: a strip in the lower middle that never takes a touch, so play goes on under it.
   tx::Image* notice = widgets::image(*root, "TuSi", {600, 84}, {0, -120}, {0.05f, 0.06f, 0.09f, 0.86f});
