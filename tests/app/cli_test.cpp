@@ -73,3 +73,17 @@ TEST(Cli, CorruptPreferenceFileIsMovedAside) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Cli, TestModeUnlocksEveryCarAndEpisode) {
+  std::string dir = makeTempDir("testmode");
+  TarvixRun r = runTarvix({"--headless", "--frames", "3", "--test-mode", "--prefs", dir + "/p.db", "--print-prefs"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  nlohmann::json p = lastJsonLine(r.out);
+  for (int car = 0; car < 10; ++car) EXPECT_EQ(p["C.active" + std::to_string(car)], "false") << car;
+  for (int ep = 0; ep < 4; ++ep) EXPECT_EQ(p["EPISODE_LOCKED" + std::to_string(ep)], "false") << ep;
+  fs::remove_all(dir);
+}
+
+}  // namespace

@@ -114,8 +114,9 @@ TEST_P(RaceIntegration, SevenOpponentsFinishThreeLapsInWaypointOrder) {
       ASSERT_LE(a->rank, TrackDemo::kCars);
       for (auto* b : cars) {
         bool aAhead = a->lap > b->lap || (a->lap == b->lap && a->pointNum > b->pointNum);
-        if (aAhead)
+        if (aAhead) {
           ASSERT_LT(a->rank, b->rank) << a->racername << " is ahead of " << b->racername << " at " << t << " s";
+        }
       }
     }
   }

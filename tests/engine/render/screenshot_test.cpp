@@ -24,7 +24,7 @@ class TarvixWindow : public ::testing::Test {
   }
   ChildRun run(std::vector<std::string> args) {
     args.insert(args.begin(), TARVIX_BINARY);
-    for (std::string a : {"--mute", "--prefs", dir + "/prefs.db"}) args.push_back(a);
+    for (std::string a : {std::string("--mute"), std::string("--prefs"), dir + "/prefs.db"}) args.push_back(a);
     // The GL driver keeps memory for the whole process; leak checks belong to headless runs.
     return runChild(args, {{"DISPLAY", display->name()},
                            {"LIBGL_ALWAYS_SOFTWARE", "1"},

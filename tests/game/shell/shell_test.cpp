@@ -192,3 +192,64 @@ TEST(LogsLcTest, KeepsLinesInOrder) {
 }
 
 }  // namespace
+
+#include "engine/render/MeshRenderer.h"
+#include "game/shell/ObjectRenderSorting.h"
+#include "game/shell/ShowFPS.h"
+#include "game/shell/TestRotation.h"
+
+namespace {
+
+class ShellComponents : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    tx::Engine::reset();
+    tx::engine().registerScene("S", [](tx::Scene&) {});
+    tx::engine().loadScene("S");
+    tx::engine().frame(0.02f);
+  }
+  tx::SceneObject* make(const char* name) { return tx::engine().activeScene()->createObject(name); }
+};
+
+TEST_F(ShellComponents, ShowFpsMeasuresRealTimeOverItsInterval) {
+  auto* fps = make("fps")->addComponent<ShowFPS>();
+  tx::engine().clock().timeScale = 0;  // the overlay counts real frames, not game time
+  for (int i = 0; i < 31; ++i) tx::engine().frame(1.0f / 60);
+  // The frame that closes an interval counts in it too, so half-second samples read two high.
+  EXPECT_NEAR(fps->Fps(), 60.0f, 2.5f);
+}
+
+TEST_F(ShellComponents, TestRotationTurnsAboutForwardByAnglePerSecond) {
+  auto* obj = make("spinner");
+  obj->addComponent<TestRotation>()->Angle = 90;
+  tx::engine().frame(0.02f);  // starts
+  for (int i = 0; i < 50; ++i) tx::engine().frame(0.02f);
+  tx::Vec3 up = obj->transform().up();
+  EXPECT_NEAR(std::fabs(up.x), 1.0f, 0.05f);  // a quarter turn about z moves up onto the x axis
+}
+
+TEST_F(ShellComponents, RenderSortingSetsQueueOnOwnOrChildrenMaterials) {
+  auto* own = make("own");
+  auto* r = own->addComponent<tx::MeshRenderer>();
+  r->setSharedMaterial(std::make_shared<tx::Material>());
+  auto ownSorting = std::make_unique<ObjectRenderSorting>();
+  ownSorting->queue = 3100;  // set before it wakes, as a scene object's value is
+  own->addComponent(std::move(ownSorting));
+  EXPECT_EQ(r->sharedMaterial()->renderQueue, 3100);
+
+  auto* parent = make("parent");
+  auto* child = parent->createChild("child");
+  auto* cr = child->addComponent<tx::MeshRenderer>();
+  cr->setSharedMaterial(std::make_shared<tx::Material>());
+  auto sorting = std::make_unique<ObjectRenderSorting>();
+  sorting->applyToChildren = true;
+  sorting->queue = 2500;
+  parent->addComponent(std::move(sorting));
+  EXPECT_EQ(cr->sharedMaterial()->renderQueue, 2500);
+
+  tx::LogCapture log;
+  make("bare")->addComponent<ObjectRenderSorting>();
+  EXPECT_TRUE(log.contains("No renderer found on this GameObject"));
+}
+
+}  // namespace

@@ -1,0 +1,70 @@
+// TEMPORARY developer tool (removed before hand-off).
+#include <gtest/gtest.h>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include "content/Content.h"
+#include "content/scenes/TrackDemo.h"
+#include "engine/assets/ResourceStore.h"
+#include "engine/audio/AudioClip.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Log.h"
+#include "engine/core/Random.h"
+#include "engine/nav/NavAgent.h"
+#include "engine/physics/Layers.h"
+#include "engine/physics/RigidBody.h"
+#include "engine/prefs/PrefStore.h"
+#include "game/data/TextLuangerManager.h"
+#include "game/shell/PoolManager.h"
+#include "game/vehicles/RankWaypointsContainer.h"
+#include "game/vehicles/AIWaypointsContainer.h"
+#include "game/vehicles/Zelk_AICarController.h"
+#include "game/vehicles/Zelk_CarControllerV3.h"
+
+TEST(AiDev, Trace) {
+  const char* env = std::getenv("AIDEV");
+  if (!env) GTEST_SKIP();
+  int track = std::atoi(env);
+  int watch = std::getenv("AIWATCH") ? std::atoi(std::getenv("AIWATCH")) : -1;
+  float from = std::getenv("AIFROM") ? std::atof(std::getenv("AIFROM")) : 0;
+  float secs = std::getenv("AISECS") ? std::atof(std::getenv("AISECS")) : 300;
+  tx::Engine::reset(); tx::Layers::reset(); PoolManager::Reset();
+  auto& store = tx::ResourceStore::get(); store.reset(); store.setRoot(TARVIX_ASSETS_DIR);
+  tx::registerAudioLoaders(store); tx::AudioSystem::get().useSilent(); tx::PrefStore::openInMemory();
+  tx::Random::seed(std::getenv("AISEED") ? std::atoi(std::getenv("AISEED")) : 20240601);
+  registerContent(ContentOptions{});
+  tx::LogCapture log;
+  tx::engine().loadScene(trackDemoSceneName(track));
+  tx::engine().frame(0.02f);
+  TrackDemo* demo = TrackDemo::active();
+  ASSERT_TRUE(demo);
+  auto cars = demo->liveCars();
+  int n = demo->ai.rankWay->waypoints.size();
+  printf("track %d: %d rank wps, %zu lines, lap settings start %d end %d cur %d startLap %d\n", track, n, demo->ai.aiways.size(), demo->level.startRank, demo->level.endRank, demo->level.currentRankWayPoint, demo->level.startLap);
+  std::map<Zelk_AICarController*, float> still; std::map<Zelk_AICarController*, int> last;
+  std::map<Zelk_AICarController*, float> lapStart; 
+  float t = 0;
+  for (int f = 0; t < secs; ++f) {
+    tx::engine().frame(0.02f); t += 0.02f;
+    for (size_t i = 0; i < cars.size(); ++i) {
+      auto* c = cars[i];
+      if (c->pointNum != last[c]) { last[c] = c->pointNum; if (still[c] > 3) printf("t=%.1f car %zu moved again after %.1f s\n", t, i, still[c]); still[c] = 0; }
+      else still[c] += 0.02f;
+      if (c->lap != (int)lapStart.count(c) && false) {}
+      bool show = ((int)i == watch && t >= from && f % 10 == 0) || (still[c] > 3 && still[c] < 3.03f);
+      if (show) {
+        auto& car = *c->carController; auto p = c->transform().position(); auto fw = c->transform().forward();
+        auto& rw = c->nextRankWayTrans->transform(); float lat = (p - rw.position()).dot(rw.right());
+        tx::Vec3 dv = c->navigator ? c->navigator->desiredVelocity() : tx::Vec3{};
+        auto wp = c->waypointsContainer->waypoints[c->nextWaypoint]->transform().position();
+        printf("t=%.2f car%zu pos(%.1f,%.1f,%.1f) fw(%.2f,%.2f,%.2f) spd %.1f dir %d gear %d rpm %.0f gas %.2f/%.2f brk %.2f/%.2f st %.2f/%.2f ray %.2f ign %d rt %.2f nav(%.2f,%.2f,%.2f) on %d path %d wp%d(%.1f,%.1f,%.1f) rank %d/%d zone %d(%.0f) fuel %d lat %.1f\n",
+          t, i, p.x,p.y,p.z, fw.x,fw.y,fw.z, car.CurrentSpeed, car.direction, car.currentGear, car.engineRPM, c->gasInput, car.gasInput, c->brakeInput, car.brakeInput, c->steerInput, car.steerInput, c->rayInput, c->ignoreWaypointNow, c->resetTime,
+          dv.x,dv.y,dv.z, c->navigator ? c->navigator->isOnNavMesh() : -1, c->navigator ? c->navigator->hasPath() : -1, c->nextWaypoint, wp.x,wp.y,wp.z, c->nextRankWaypoint, c->pointNum, c->inBrakeZone, c->maximumSpeedInBrakeZone, c->usefulling, lat);
+      }
+    }
+  }
+  for (size_t i = 0; i < cars.size(); ++i) printf("car %zu %s lap %d pts %d rank %d\n", i, cars[i]->carname.c_str(), cars[i]->lap, cars[i]->pointNum, cars[i]->rank);
+  for (auto& e : log.entries()) if (e.level != tx::LogLevel::Info) printf("LOG %s\n", e.text.c_str());
+  tx::Engine::reset(); tx::PrefStore::close(); TextLuangerManager::Clear();
+}
