@@ -111,7 +111,8 @@ struct Session {
             SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
             if (pads.count(id)) SDL_GameControllerClose(pads[id]);
             pads[id] = pad;
-            tx::Log::info(std::string("gamepad connected: ") + (SDL_GameControllerName(pad) ? SDL_GameControllerName(pad) : "?"));
+            tx::Log::info(std::string("gamepad connected: ") +
+                          (SDL_GameControllerName(pad) ? SDL_GameControllerName(pad) : "?"));
           }
           break;
         case SDL_CONTROLLERDEVICEREMOVED:
@@ -149,7 +150,8 @@ int runDesktop(const Options& options, EventLog& events) {
   bool noDisplay = false;
   if (!s.window.open(settings, error, &noDisplay)) {
     if (noDisplay)
-      std::fprintf(stderr, "tarvix: no display to open a window on (%s); use --headless to play without one\n",
+      std::fprintf(stderr,
+                   "tarvix: no display to open a window on (%s); use --headless to play without one\n",
                    error.c_str());
     else
       std::fprintf(stderr, "tarvix: the window cannot open (%s); use --headless to play without one\n",
@@ -162,16 +164,19 @@ int runDesktop(const Options& options, EventLog& events) {
                  error.c_str());
     return 1;
   }
-  if (!options.mute) tx::AudioSystem::get().useOpenAL();
+  // bootGame has already chosen the sound device: OpenAL Soft for a window, silent with --mute.
 
-  const int64_t limit = options.frames.value_or(screenshot ? 1 : -1);
+  // A screenshot needs one drawn frame at least; otherwise --frames 0 plays no frame at all.
+  const int64_t limit =
+      screenshot ? std::max<int64_t>(options.frames.value_or(1), 1) : options.frames.value_or(-1);
   const int rate = s.window.refreshRate();
   const double frameSeconds = 1.0 / std::max(rate, 1);
   const double ticks = static_cast<double>(SDL_GetPerformanceFrequency());
   uint64_t last = SDL_GetPerformanceCounter();
   int status = 0;
 
-  for (int64_t n = 0; limit < 0 || n < std::max<int64_t>(limit, 1); ++n) {
+  bool screenSaverOff = false;
+  for (int64_t n = 0; limit < 0 || n < limit; ++n) {
     s.pump();
     if (s.quit) break;
     // Screenshots step at the fixed frame step, so the picture of frame N is always the same.
@@ -208,7 +213,10 @@ int runDesktop(const Options& options, EventLog& events) {
     }
     s.window.swap();
     if (s.controls.backPressed()) break;
-    if (tx::Screen::get().sleepTimeout == tx::Screen::NeverSleep) SDL_DisableScreenSaver();
+    if (!screenSaverOff && tx::Screen::get().sleepTimeout == tx::Screen::NeverSleep) {
+      SDL_DisableScreenSaver();  // the game keeps the screen awake, as on the phone
+      screenSaverOff = true;
+    }
     if (!s.window.vsync() && !screenshot) {
       // No swap wait to pace us: keep to the display's rate instead of spinning.
       double spent = static_cast<double>(SDL_GetPerformanceCounter() - last) / ticks;

@@ -5,6 +5,7 @@
 
 #include "content/scenes/TrackDemo.h"
 #include "engine/core/Engine.h"
+#include "engine/render/ImmediateGui.h"
 
 namespace {
 std::atomic<bool> g_stop{false};
@@ -15,6 +16,8 @@ uint64_t g_lastSceneSerial = 0;
 }  // namespace
 
 void stepFrame(float dt, EventLog& events) {
+  // Overlay labels are queued anew every frame; the window draws them between frames.
+  tx::ImmediateGui::clear();
   tx::engine().frame(dt);
   tx::Scene* s = tx::engine().activeScene();
   // A reload gives a new Scene object even with the same name.

@@ -33,7 +33,7 @@ struct CarSpec {
   float brakeTorque = 2000.0f;
   int totalGears = 5;
   float wheelRadius = 0.33f;
-  float forwardStiffness = 1.6f;   // tyre grip along and across the wheel
+  float forwardStiffness = 2.2f;   // tyre grip along and across the wheel
   float sidewaysStiffness = 1.6f;
   BehaviorType behavior = BehaviorType::Racing;
 };

@@ -37,6 +37,7 @@ tx::SceneObject* buildRootObject(tx::Scene& scene) {
 
 void buildGarageScene(tx::Scene& scene) {
   buildRootObject(scene);
+  buildShowroom(scene);
   buildPlatformObjects(scene);
   buildMessageLayer(scene);
   buildConsent(scene);

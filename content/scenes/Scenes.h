@@ -17,6 +17,9 @@ void buildMessageLayer(tx::Scene& scene);
 // The advertising consent check and its dialog.
 void buildConsent(tx::Scene& scene);
 
+// The garage's showroom: light, camera, floor and the current car on a turntable.
+void buildShowroom(tx::Scene& scene);
+
 // The menu scene.
 void buildGarageScene(tx::Scene& scene);
 

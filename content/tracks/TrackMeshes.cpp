@@ -219,14 +219,15 @@ void Terrain::build(const CenterLine& line, const TrackAsset& asset) {
   const float wallOut = asset.wall.offset + asset.wall.thickness;
   float minX = 1e30f, maxX = -1e30f, minZ = 1e30f, maxZ = -1e30f, minY = 1e30f;
   struct S {
-    float x, z, low, reach;
+    float x, z, y, low, reach, rx, rz, slope;  // (rx, rz): flat right; slope: rise per metre to the right
   };
   std::vector<S> pts;
   pts.reserve(line.samples.size());
   for (const CenterSample& c : line.samples) {
     float e = c.width * 0.5f + wallOut;
     float low = c.position.y - std::fabs(c.right.y) * e;
-    pts.push_back({c.position.x, c.position.z, low, e});
+    float slope = c.right.y / std::max(0.5f, c.right.dot(c.flatRight));
+    pts.push_back({c.position.x, c.position.z, c.position.y, low, e, c.flatRight.x, c.flatRight.z, slope});
     minX = std::min(minX, c.position.x);
     maxX = std::max(maxX, c.position.x);
     minZ = std::min(minZ, c.position.z);
@@ -240,7 +241,7 @@ void Terrain::build(const CenterLine& line, const TrackAsset& asset) {
   nz_ = static_cast<int>(std::ceil((maxZ - minZ + 2 * spec.margin) / cell_)) + 1;
   h_.assign(static_cast<size_t>(nx_) * nz_, 0.0f);
 
-  const float search = 60.0f, hashCell = 20.0f;
+  const float search = 60.0f, hashCell = 20.0f, step = line.step;
   std::unordered_map<int64_t, std::vector<int>> hash;
   auto key = [](int a, int b) { return (static_cast<int64_t>(a) << 32) ^ static_cast<int64_t>(b & 0xffffffff); };
   for (size_t i = 0; i < pts.size(); ++i)
@@ -253,7 +254,8 @@ void Terrain::build(const CenterLine& line, const TrackAsset& asset) {
     for (int ix = 0; ix < nx_; ++ix) {
       float x = x0_ + ix * cell_, z = z0_ + iz * cell_;
       int cx = static_cast<int>(std::floor(x / hashCell)), cz = static_cast<int>(std::floor(z / hashCell));
-      float wsum = 0.02f, hsum = 0.02f * ground, nearest = search, corridor = std::numeric_limits<float>::infinity();
+      float wsum = 0.02f, hsum = 0.02f * ground, nearest = search;
+      float corridor = std::numeric_limits<float>::infinity(), owned = corridor;
       for (int dz = -reachCells; dz <= reachCells; ++dz)
         for (int dx = -reachCells; dx <= reachCells; ++dx) {
           auto it = hash.find(key(cx + dx, cz + dz));
@@ -266,9 +268,19 @@ void Terrain::build(const CenterLine& line, const TrackAsset& asset) {
             wsum += w;
             hsum += w * p.low;
             nearest = std::min(nearest, d);
-            // Flat under the road and a little beyond, then rising no steeper than 3 in 5.
-            float free = p.reach + cell_ * 1.5f + 2.0f;
-            corridor = std::min(corridor, p.low - 0.35f + std::max(0.0f, d - free) * 0.6f);
+            // Under its own road (and a cell beyond) the ground lies just below the surface, so that
+            // nothing can get stuck between the two; from further away a road only caps the ground,
+            // which rises from its edges no steeper than 3 in 5.
+            float rawLateral = (x - p.x) * p.rx + (z - p.z) * p.rz;
+            float along = std::fabs((x - p.x) * p.rz - (z - p.z) * p.rx);
+            float lateral = tx::clamp(rawLateral, -p.reach - 1.0f, p.reach + 1.0f);
+            float surface = p.y + lateral * p.slope - 0.35f;
+            if (std::fabs(rawLateral) <= p.reach + cell_ * 1.5f && along <= step * 1.5f) {
+              owned = std::min(owned, surface);
+            } else {
+              float free = p.reach + cell_ * 1.5f + 2.0f;
+              corridor = std::min(corridor, surface + std::max(0.0f, d - free) * 0.6f + along * 0.5f);
+            }
           }
         }
       float h = hsum / wsum;
@@ -278,7 +290,7 @@ void Terrain::build(const CenterLine& line, const TrackAsset& asset) {
                   0.35f * valueNoise(x / (spec.hillScale * 0.4f), z / (spec.hillScale * 0.4f), seed + 7);
         h += spec.hills * away * n;
       }
-      h_[static_cast<size_t>(iz) * nx_ + ix] = std::min(h, corridor);
+      h_[static_cast<size_t>(iz) * nx_ + ix] = std::isfinite(owned) ? owned : std::min(h, corridor);
     }
 }
 

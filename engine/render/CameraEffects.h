@@ -4,9 +4,10 @@
 
 namespace tx {
 
-// Image effects placed on a camera's object. While one is enabled the camera draws into an image
-// of its own, the effects run over it in component order, and the result goes to the screen. The
-// game's own effect classes derive from these and keep the settings here.
+// Image effects placed on a camera's object. While one is enabled (and ready) the camera draws
+// into an image of its own, the effects run over it in component order, and the result goes to
+// the screen. The game's own effect components derive from these, keep their settings here and
+// say through ready() whether they run (an effect without its shader copies the image through).
 
 // Radial speed blur: the picture smeared towards blurCenter, more so far from it.
 //   blurFactor        length of the smear (1: a tenth of the way to the centre)
@@ -20,20 +21,24 @@ class RadialBlurEffect : public Component {
   float lerpFactor = 0.5f;
   int downSampleFactor = 2;
   Vec2 blurCenter{0.5f, 0.5f};
+
+  virtual bool ready() const { return true; }
 };
 
-// Focus blur: sharp around a point, blurred away from it.
-//   focus            x, y: the sharp point in screen fractions; z: strength of the blur (0 none)
-//   radius           screen-height fraction around the point that stays sharp
-//   step             how fast the blur grows beyond the radius
-//   neighbourPixels  largest reach of the blur in pixels
+// Focus blur: sharp around a point, blurred away from it (field names as the game's effect has them).
+//   Focus            x, y: the sharp point in screen fractions; z: strength of the blur (0 none)
+//   Radius           screen-height fraction around the point that stays sharp
+//   Step             how fast the blur grows beyond the radius
+//   NeighbourPixels  largest reach of the blur in pixels
 class FocusBlurEffect : public Component {
   TX_COMPONENT(FocusBlurEffect)
  public:
-  Vec3 focus{0.5f, 0.5f, 1.0f};
-  float step = 10.0f;
-  float radius = 0.1f;
-  float neighbourPixels = 10.0f;
+  Vec3 Focus{0.5f, 0.5f, 1.0f};
+  float Step = 10.0f;
+  float Radius = 0.1f;
+  int NeighbourPixels = 10;
+
+  virtual bool ready() const { return true; }
 };
 
 }  // namespace tx

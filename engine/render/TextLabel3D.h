@@ -13,7 +13,17 @@ namespace tx {
 class TextLabel3D : public Component {
   TX_COMPONENT(TextLabel3D)
  public:
-  enum class Anchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight };
+  enum class Anchor {
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight
+  };
   enum class Alignment { Left, Center, Right };
 
   std::string text;

@@ -18,7 +18,7 @@ int shifted(int size, int factor) {
 }
 }  // namespace
 
-tx::Material* RadialBlurEffect2::EffectMaterial() {
+tx::Material* RadialBlurEffect2::EffectMaterial() const {
   if (!material.value) material.value = effectMaterial(CurShader);
   return material.value.get();
 }

@@ -4,6 +4,7 @@
 
 #include "engine/core/Component.h"
 #include "engine/math/Vec.h"
+#include "engine/render/CameraEffects.h"
 #include "game/ui/PerInstance.h"
 
 namespace tx {
@@ -16,17 +17,16 @@ class Material;
 // second one with shader pass 0 (BlurPassProperties set), and the source is blended with the
 // blurred image into the destination with pass 1 (BlendPassProperties set, "_BlurTex" the second
 // temporary).
-class RadialBlurEffect2 : public tx::Component {
+// The settings (blurFactor, lerpFactor, downSampleFactor, blurCenter) are the renderer's radial blur.
+class RadialBlurEffect2 : public tx::RadialBlurEffect {
   TX_COMPONENT(RadialBlurEffect2)
  public:
   std::string CurShader = "RadialBlur";
-  float blurFactor = 1.0f;
-  float lerpFactor = 0.5f;
-  int downSampleFactor = 2;
-  tx::Vec2 blurCenter{0.5f, 0.5f};
 
   // Made from CurShader on first use and never saved; null without a shader.
-  tx::Material* EffectMaterial();
+  tx::Material* EffectMaterial() const;
+  // Without a material the image is copied through.
+  bool ready() const override { return EffectMaterial() != nullptr; }
   // Width and height of the temporary images for a source image.
   int DownSampledWidth(int sourceWidth) const;
   int DownSampledHeight(int sourceHeight) const;
@@ -36,18 +36,16 @@ class RadialBlurEffect2 : public tx::Component {
   void SetBlendPassProperties(const std::string& blurTexture);
 
  private:
-  PerInstance<std::shared_ptr<tx::Material>> material;
+  mutable PerInstance<std::shared_ptr<tx::Material>> material;
 };
 
 // Focus blur around a screen point on a camera's image; the renderer runs it through EffectMaterial.
-class FocusedBlursPE : public tx::Component {
+// The settings (Focus, Step, Radius, NeighbourPixels) are the renderer's focus blur.
+class FocusedBlursPE : public tx::FocusBlurEffect {
   TX_COMPONENT(FocusedBlursPE)
  public:
-  tx::Vec3 Focus{0.5f, 0.5f, 1.0f};
-  float Step = 10.0f;
-  float Radius = 0.1f;
-  int NeighbourPixels = 10;
   std::string Shader = "FocusedBlur";
+  bool ready() const override { return EffectMaterial() != nullptr; }
 
   // Made from Shader when created; never saved.
   void onCreate() override;

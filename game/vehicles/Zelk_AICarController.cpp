@@ -1,5 +1,6 @@
 #include "game/vehicles/Zelk_AICarController.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -108,6 +109,8 @@ void Zelk_AICarController::onFrame() {
 
 void Zelk_AICarController::onPhysicsStep() {
   if (!carController || !carController->canControl) return;
+  // A zone removed while the car was inside sends no exit.
+  if (std::any_of(zones_.begin(), zones_.end(), [](const ZoneContact& z) { return !z.zone; })) RefreshBrakeZone();
   Navigation();
   if (isRaycast) FixedRaycasts();
   ApplyTorques();
@@ -278,15 +281,35 @@ void Zelk_AICarController::onTriggerEnter(tx::Collider& other) {
   } else if (o.compareTag(Tag::NOS2)) {
     Pickup(o, 8, true);
   } else if (auto* zone = o.getComponent<Zelk_AIBrakeZone>()) {
+    auto it = std::find_if(zones_.begin(), zones_.end(), [&](const ZoneContact& z) { return z.zone == zone; });
+    if (it != zones_.end()) {
+      // Already inside with another collider.
+      ++it->colliders;
+      return;
+    }
+    zones_.push_back({zone, 1});
     inBrakeZone = true;
     maximumSpeedInBrakeZone = zone->targetSpeed;
   }
 }
 
 void Zelk_AICarController::onTriggerExit(tx::Collider& other) {
-  if (other.object().getComponent<Zelk_AIBrakeZone>()) {
+  auto* zone = other.object().getComponent<Zelk_AIBrakeZone>();
+  if (!zone) return;
+  auto it = std::find_if(zones_.begin(), zones_.end(), [&](const ZoneContact& z) { return z.zone == zone; });
+  if (it != zones_.end() && --it->colliders > 0) return;
+  if (it != zones_.end()) zones_.erase(it);
+  RefreshBrakeZone();
+}
+
+void Zelk_AICarController::RefreshBrakeZone() {
+  std::erase_if(zones_, [](const ZoneContact& z) { return !z.zone; });
+  if (zones_.empty()) {
     inBrakeZone = false;
     maximumSpeedInBrakeZone = 0.0f;
+  } else {
+    inBrakeZone = true;
+    maximumSpeedInBrakeZone = zones_.back().zone->targetSpeed;
   }
 }
 

@@ -19,6 +19,7 @@ class Collider;
 class Zelk_CarControllerV3;
 class AIWaypointsContainer;
 class RankWaypointsContainer;
+class Zelk_AIBrakeZone;
 
 // The driver of every car. On an opponent it drives: a navigation agent on the front axle heads for
 // the next point of its driving line, six rays steer round obstacles, brake zones slow it, nitro
@@ -149,5 +150,14 @@ class Zelk_AICarController : public tx::Component {
   void LapChanged(bool finishedAtOrAbove);
   bool CanRank();
 
+  // The brake zones the car is inside, latest last, with the number of its colliders in each. Zone
+  // volumes may overlap where corners follow each other: leaving one keeps the car braking for the next.
+  struct ZoneContact {
+    tx::Ref<Zelk_AIBrakeZone> zone;
+    int colliders = 0;
+  };
+  void RefreshBrakeZone();
+
+  std::vector<ZoneContact> zones_;
   bool warnedUnranked_ = false;
 };

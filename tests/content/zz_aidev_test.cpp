@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <deque>
+#include <string>
 #include "content/Content.h"
 #include "content/scenes/TrackDemo.h"
 #include "engine/assets/ResourceStore.h"
@@ -21,6 +23,8 @@
 #include "game/vehicles/AIWaypointsContainer.h"
 #include "game/vehicles/Zelk_AICarController.h"
 #include "game/vehicles/Zelk_CarControllerV3.h"
+#include "game/vehicles/Zelk_AIBrakeZone.h"
+#include "engine/physics/Collider.h"
 
 TEST(AiDev, Trace) {
   const char* env = std::getenv("AIDEV");
@@ -42,8 +46,21 @@ TEST(AiDev, Trace) {
   auto cars = demo->liveCars();
   int n = demo->ai.rankWay->waypoints.size();
   printf("track %d: %d rank wps, %zu lines, lap settings start %d end %d cur %d startLap %d\n", track, n, demo->ai.aiways.size(), demo->level.startRank, demo->level.endRank, demo->level.currentRankWayPoint, demo->level.startLap);
+  if (std::getenv("AIZONES")) {
+    tx::SceneObject* zs = nullptr;
+    for (auto& r : tx::engine().activeScene()->roots()) if (auto* f = r->find("BrakeZones")) zs = f;
+    if (zs) for (int i = 0; i < zs->transform().childCount(); ++i) { auto& z = zs->transform().child(i)->object(); auto* b = z.getComponent<tx::BoxCollider>(); auto* bz = z.getComponent<Zelk_AIBrakeZone>();
+      auto p = z.transform().position(); auto e = z.transform().eulerAngles(); auto sz = b->size();
+      std::string inside; auto& wps = demo->ai.rankWay->waypoints;
+      for (size_t k = 0; k < wps.size(); ++k) { auto l = z.transform().inverseTransformPoint(wps[k]->transform().position()); 
+        if (std::fabs(l.x) <= sz.x/2 && std::fabs(l.y) <= sz.y/2 && std::fabs(l.z) <= sz.z/2) inside += std::to_string(k) + " "; }
+      printf("  inside: %s\n", inside.c_str());
+      printf("%s target %.0f at (%.1f,%.1f,%.1f) yaw %.0f size (%.1f,%.1f,%.1f) layer %d active %d\n", z.name.c_str(), bz ? bz->targetSpeed : -1, p.x,p.y,p.z, e.y, sz.x,sz.y,sz.z, z.layer, z.activeInHierarchy()); }
+  }
   std::map<Zelk_AICarController*, float> still; std::map<Zelk_AICarController*, int> last;
   std::map<Zelk_AICarController*, float> lapStart; 
+  std::map<Zelk_AICarController*, std::deque<std::string>> ring;
+  int incidents = 0;
   float t = 0;
   for (int f = 0; t < secs; ++f) {
     tx::engine().frame(0.02f); t += 0.02f;
@@ -52,6 +69,19 @@ TEST(AiDev, Trace) {
       if (c->pointNum != last[c]) { last[c] = c->pointNum; if (still[c] > 3) printf("t=%.1f car %zu moved again after %.1f s\n", t, i, still[c]); still[c] = 0; }
       else still[c] += 0.02f;
       if (c->lap != (int)lapStart.count(c) && false) {}
+      { auto& rw = c->nextRankWayTrans->transform(); auto p = c->transform().position(); float lat = (p - rw.position()).dot(rw.right());
+        static std::map<Zelk_AICarController*, bool> off; bool o = std::fabs(lat) > 8.5f;
+        if (o != off[c]) { off[c] = o; printf("t=%.2f car %zu %s lat %.1f y %.1f wpY %.1f spd %.0f\n", t, i, o ? "LEFT the road" : "back on road", lat, p.y, rw.position().y, c->carController->CurrentSpeed); } }
+      { static std::map<Zelk_AICarController*, bool> inz; if (inz[c] != c->inBrakeZone && (int)i == watch) { inz[c] = c->inBrakeZone; auto q = c->transform().position(); printf("t=%.2f car %zu zone %s (%.0f) at rank %d spd %.0f pos (%.1f,%.1f,%.1f)\n", t, i, c->inBrakeZone ? "IN" : "OUT", c->maximumSpeedInBrakeZone, c->nextRankWaypoint, c->carController->CurrentSpeed, q.x,q.y,q.z); } }
+      if (f % 10 == 0) {
+        auto& car = *c->carController; auto p = c->transform().position(); auto fw = c->transform().forward();
+        auto& rw = c->nextRankWayTrans->transform(); float lat = (p - rw.position()).dot(rw.right());
+        char buf[400]; snprintf(buf, sizeof buf, "  t=%.1f pos(%.0f,%.1f,%.0f) fwy %.2f up %.2f spd %.0f dir %d g %d gas %.2f brk %.2f st %.2f ray %.2f ign %d rt %.1f on %d rank %d zone %d(%.0f) lat %.1f nos %d",
+          t, p.x,p.y,p.z, fw.y, c->transform().up().y, car.CurrentSpeed, car.direction, car.currentGear, car.gasInput, car.brakeInput, car.steerInput, c->rayInput, c->ignoreWaypointNow, c->resetTime, c->navigator ? c->navigator->isOnNavMesh() : -1, c->nextRankWaypoint, c->inBrakeZone, c->maximumSpeedInBrakeZone, lat, c->usefulling);
+        auto& r = ring[c]; r.push_back(buf); if (r.size() > 40) r.pop_front();
+      }
+      if (std::getenv("AIINC") && still[c] > 5.0f && still[c] < 5.019f && incidents < 12) { ++incidents;
+        printf("INCIDENT car %zu %s (%s) isRaycast %d line %p:\n", i, c->carname.c_str(), c->racername.c_str(), c->isRaycast, (void*)c->waypointsContainer.get()); for (auto& l : ring[c]) printf("%s\n", l.c_str()); }
       bool show = ((int)i == watch && t >= from && f % 10 == 0) || (still[c] > 3 && still[c] < 3.03f);
       if (show) {
         auto& car = *c->carController; auto p = c->transform().position(); auto fw = c->transform().forward();

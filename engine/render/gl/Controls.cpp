@@ -17,12 +17,14 @@ struct ScanKey {
 };
 
 const ScanKey kKeys[] = {
-    {SDL_SCANCODE_LEFT, "left"},         {SDL_SCANCODE_A, "left"},         {SDL_SCANCODE_RIGHT, "right"},
-    {SDL_SCANCODE_D, "right"},           {SDL_SCANCODE_SPACE, "brake"},    {SDL_SCANCODE_S, "brake"},
-    {SDL_SCANCODE_DOWN, "brake"},        {SDL_SCANCODE_N, "nitro_small"},  {SDL_SCANCODE_LSHIFT, "nitro_small"},
-    {SDL_SCANCODE_RSHIFT, "nitro_small"}, {SDL_SCANCODE_B, "nitro_big"},   {SDL_SCANCODE_P, "pause"},
-    {SDL_SCANCODE_ESCAPE, "pause"},      {SDL_SCANCODE_C, "camera"},       {SDL_SCANCODE_BACKSPACE, "back"},
-    {SDL_SCANCODE_AC_BACK, "back"},
+    {SDL_SCANCODE_LEFT, keys::Left},         {SDL_SCANCODE_A, keys::Left},
+    {SDL_SCANCODE_RIGHT, keys::Right},       {SDL_SCANCODE_D, keys::Right},
+    {SDL_SCANCODE_SPACE, keys::Brake},       {SDL_SCANCODE_S, keys::Brake},
+    {SDL_SCANCODE_DOWN, keys::Brake},        {SDL_SCANCODE_N, keys::NitroSmall},
+    {SDL_SCANCODE_LSHIFT, keys::NitroSmall}, {SDL_SCANCODE_RSHIFT, keys::NitroSmall},
+    {SDL_SCANCODE_B, keys::NitroBig},        {SDL_SCANCODE_P, keys::Pause},
+    {SDL_SCANCODE_ESCAPE, keys::Pause},      {SDL_SCANCODE_C, keys::Camera},
+    {SDL_SCANCODE_BACKSPACE, keys::Back},    {SDL_SCANCODE_AC_BACK, keys::Back},
 };
 
 struct PadKey {
@@ -31,34 +33,17 @@ struct PadKey {
 };
 
 const PadKey kPad[] = {
-    {Controls::PadLeft, "left"},          {Controls::PadRight, "right"},           {Controls::PadA, "brake"},
-    {Controls::PadX, "nitro_small"},      {Controls::PadRightShoulder, "nitro_small"}, {Controls::PadY, "nitro_big"},
-    {Controls::PadStart, "pause"},        {Controls::PadBack, "camera"},
+    {Controls::PadLeft, keys::Left},
+    {Controls::PadRight, keys::Right},
+    {Controls::PadA, keys::Brake},
+    {Controls::PadX, keys::NitroSmall},
+    {Controls::PadRightShoulder, keys::NitroSmall},
+    {Controls::PadY, keys::NitroBig},
+    {Controls::PadStart, keys::Pause},
+    {Controls::PadBack, keys::Camera},
 };
 
 }  // namespace
-
-const std::vector<KeyBinding>& Controls::bindings() {
-  static const std::vector<KeyBinding> list = {
-      {"Left arrow, A", "left", "tilt left (tilt steering) / the left button (button steering)"},
-      {"Right arrow, D", "right", "tilt right (tilt steering) / the right button (button steering)"},
-      {"Space, S, Down arrow", "brake", "brake (while steering fast: drift brake)"},
-      {"N, Shift", "nitro_small", "small nitro"},
-      {"B", "nitro_big", "big nitro"},
-      {"P, Escape", "pause", "pause"},
-      {"C", "camera", "change the camera"},
-      {"Backspace", "back", "the phone's back key: leaves the game"},
-      {"Mouse, touch screen", "", "touches on the screen"},
-      {"F11", "", "full screen on or off"},
-      {"Gamepad left stick, D-pad", "left / right", "tilt and steering buttons"},
-      {"Gamepad A, left trigger", "brake", "brake"},
-      {"Gamepad X, right shoulder", "nitro_small", "small nitro"},
-      {"Gamepad Y, right trigger", "nitro_big", "big nitro"},
-      {"Gamepad Start", "pause", "pause"},
-      {"Gamepad Back", "camera", "change the camera"},
-  };
-  return list;
-}
 
 std::string Controls::gameKeyForScancode(int scancode) {
   for (const ScanKey& k : kKeys)
@@ -89,11 +74,13 @@ void Controls::keyDown(int scancode, bool repeat) {
   if (repeat) return;
   std::string key = gameKeyForScancode(scancode);
   if (key.empty()) return;
-  if (key == "back") backPressed_ = true;
+  if (key == keys::Back) backPressed_ = true;
   hold("key" + std::to_string(scancode), key, true);
 }
 
-void Controls::keyUp(int scancode) { hold("key" + std::to_string(scancode), gameKeyForScancode(scancode), false); }
+void Controls::keyUp(int scancode) {
+  hold("key" + std::to_string(scancode), gameKeyForScancode(scancode), false);
+}
 
 void Controls::padButton(int button, bool down) {
   hold("pad" + std::to_string(button), gameKeyForPadButton(button), down);
@@ -106,13 +93,14 @@ void Controls::padAxis(int axis, float value) {
     // The stick presses the steering buttons past half way, and lets go below a third.
     bool left = stickLeft_ ? stick_ < -0.33f : stick_ < -0.5f;
     bool right = stickRight_ ? stick_ > 0.33f : stick_ > 0.5f;
-    if (left != stickLeft_) hold("stick", "left", stickLeft_ = left);
-    if (right != stickRight_) hold("stick+", "right", stickRight_ = right);
+    if (left != stickLeft_) hold("stick", keys::Left, stickLeft_ = left);
+    if (right != stickRight_) hold("stick+", keys::Right, stickRight_ = right);
   } else if (axis == AxisTriggerLeft || axis == AxisTriggerRight) {
     bool& state = axis == AxisTriggerLeft ? triggerLeft_ : triggerRight_;
     bool now = state ? value > 0.3f : value > 0.5f;
-    if (now != state) hold(axis == AxisTriggerLeft ? "triggerL" : "triggerR",
-                           axis == AxisTriggerLeft ? "brake" : "nitro_big", state = now);
+    if (now != state)
+      hold(axis == AxisTriggerLeft ? "triggerL" : "triggerR",
+           axis == AxisTriggerLeft ? keys::Brake : keys::NitroBig, state = now);
   }
 }
 
@@ -122,7 +110,7 @@ float Controls::tiltTarget() const {
     auto it = holders_.find(k);
     return it != holders_.end() && !it->second.empty();
   };
-  return (held("right") ? 1.0f : 0.0f) - (held("left") ? 1.0f : 0.0f);
+  return (held(keys::Right) ? 1.0f : 0.0f) - (held(keys::Left) ? 1.0f : 0.0f);
 }
 
 void Controls::update(float dt) {

@@ -5,30 +5,34 @@
 #include <vector>
 
 #include "engine/math/Vec.h"
+#include "engine/render/KeyMap.h"
 
 namespace tx::gl {
 
-// One line of the desktop key map, as the settings screen and the README show it.
-struct KeyBinding {
-  std::string keys;     // "Left arrow, A"
-  std::string gameKey;  // the name written into the game's key input ("left")
-  std::string meaning;  // what it does, as a phone player knows it
-};
-
 // Turns the desktop's keyboard, gamepad, mouse and touch screen into what the game reads from a
-// phone: named keys in tx::Input, the sideways tilt in Input::acceleration.x (eased towards the
-// held direction as a phone is tilted, and back to level when let go), touches in Input::touches
-// and pointer events for the interface. Knows nothing of SDL's event loop; the window feeds it.
+// phone: the named keys of tx::keys in tx::Input, the sideways tilt in Input::acceleration.x (eased towards
+// the held direction as a phone is tilted, and back to level when let go), touches in Input::touches and
+// pointer events for the interface. Knows nothing of SDL's event loop; the window feeds it.
 class Controls {
  public:
   // Gamepad buttons and axes, numbered as SDL's game controller numbers them.
-  enum Pad { PadA = 0, PadB = 1, PadX = 2, PadY = 3, PadBack = 4, PadStart = 6, PadLeftShoulder = 9,
-             PadRightShoulder = 10, PadLeft = 13, PadRight = 14 };
+  enum Pad {
+    PadA = 0,
+    PadB = 1,
+    PadX = 2,
+    PadY = 3,
+    PadBack = 4,
+    PadStart = 6,
+    PadLeftShoulder = 9,
+    PadRightShoulder = 10,
+    PadLeft = 13,
+    PadRight = 14
+  };
   enum Axis { AxisLeftX = 0, AxisTriggerLeft = 4, AxisTriggerRight = 5 };
 
-  static constexpr int kMousePointer = 0;     // the mouse acts as the first finger
-  static constexpr float kTiltRate = 4.0f;    // tilt units per second towards a held side
-  static constexpr float kLevelRate = 6.0f;   // back to level when let go
+  static constexpr int kMousePointer = 0;    // the mouse acts as the first finger
+  static constexpr float kTiltRate = 4.0f;   // tilt units per second towards a held side
+  static constexpr float kLevelRate = 6.0f;  // back to level when let go
   static constexpr float kStickDeadZone = 0.15f;
 
   // Keys by SDL scancode. A repeat (key held down) changes nothing.
@@ -51,8 +55,8 @@ class Controls {
   // The back key was pressed: the game leaves after this frame.
   bool backPressed() const { return backPressed_; }
 
-  // The key map, keyboard first then gamepad.
-  static const std::vector<KeyBinding>& bindings();
+  // The key map, keyboard first then gamepad (the same list as tx::desktopKeyMap()).
+  static const std::vector<KeyBinding>& bindings() { return desktopKeyMap(); }
   // The game key a scancode or a gamepad button stands for, empty when none.
   static std::string gameKeyForScancode(int scancode);
   static std::string gameKeyForPadButton(int button);

@@ -19,9 +19,8 @@ namespace {
 // Faces tried after the requested one, in order: Latin, Greek and Cyrillic first, then the
 // languages the game ships texts in, then wide-coverage symbol faces.
 const char* const kFallbackFamilies[] = {
-    "Noto Sans",          "Noto Sans CJK SC",   "Noto Sans Arabic", "Noto Naskh Arabic",
-    "Noto Sans Hebrew",   "Noto Sans Thai",     "Noto Sans Devanagari", "Noto Sans Symbols",
-    "Noto Sans Symbols2", "DejaVu Sans",
+    "Noto Sans",      "Noto Sans CJK SC",     "Noto Sans Arabic",  "Noto Naskh Arabic",  "Noto Sans Hebrew",
+    "Noto Sans Thai", "Noto Sans Devanagari", "Noto Sans Symbols", "Noto Sans Symbols2", "DejaVu Sans",
 };
 
 std::unique_ptr<FontLibrary>& instance() {
@@ -57,7 +56,8 @@ bool readMatch(FcPattern* p, Match& m) {
   FcPatternGetInteger(p, FC_INDEX, 0, &index);
   m.index = index;
   FcChar8* family = nullptr;
-  if (FcPatternGetString(p, FC_FAMILY, 0, &family) == FcResultMatch) m.family = reinterpret_cast<const char*>(family);
+  if (FcPatternGetString(p, FC_FAMILY, 0, &family) == FcResultMatch)
+    m.family = reinterpret_cast<const char*>(family);
   int weight = FC_WEIGHT_REGULAR;
   FcPatternGetInteger(p, FC_WEIGHT, 0, &weight);
   m.bold = weight >= FC_WEIGHT_DEMIBOLD;
@@ -87,7 +87,8 @@ FontFace::FontFace(int id, FT_Face face, std::string family, std::string file, b
   upem_ = face_->units_per_EM > 0 ? static_cast<float>(face_->units_per_EM) : 1000.0f;
   float asc = static_cast<float>(face_->ascender), desc = static_cast<float>(-face_->descender);
   float height = static_cast<float>(face_->height);
-  if (auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face_, FT_SFNT_OS2)); os2 && (os2->fsSelection & (1 << 7))) {
+  if (auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face_, FT_SFNT_OS2));
+      os2 && (os2->fsSelection & (1 << 7))) {
     asc = os2->sTypoAscender;
     desc = -os2->sTypoDescender;
     height = asc + desc + os2->sTypoLineGap;
@@ -137,7 +138,8 @@ FontLibrary::FontLibrary() {
   for (int bold = 0; bold < 2; ++bold) {
     auto& chain = defaultChain_[bold];
     for (const char* family : kFallbackFamilies)
-      if (FontFace* f = findFamily(family, bold != 0); f && std::find(chain.begin(), chain.end(), f) == chain.end())
+      if (FontFace* f = findFamily(family, bold != 0);
+          f && std::find(chain.begin(), chain.end(), f) == chain.end())
         chain.push_back(f);
     if (chain.empty()) {
       // No Noto face: whatever fontconfig calls sans-serif.
@@ -156,8 +158,9 @@ FontLibrary::FontLibrary() {
     }
   }
   if (defaultChain_[0].empty())
-    Log::error("fonts: no usable font face is installed (scripts/setup-deps installs the Noto fonts); "
-               "texts are not drawn");
+    Log::error(
+        "fonts: no usable font face is installed (scripts/setup-deps installs the Noto fonts); "
+        "texts are not drawn");
   else if (!findFamily("Noto Sans", false))
     Log::warning("fonts: Noto Sans is not installed; texts use " + defaultChain_[0][0]->family());
   if (defaultChain_[1].empty()) defaultChain_[1] = defaultChain_[0];
@@ -199,7 +202,8 @@ FontFace* FontLibrary::findFamily(const std::string& family, bool bold) {
     FcResult res;
     if (FcPattern* m = FcFontMatch(nullptr, pat, &res)) {
       Match mm;
-      if (hasFamily(m, family) && shapeable(m) && readMatch(m, mm)) found = open(mm.file, mm.index, family, mm.bold);
+      if (hasFamily(m, family) && shapeable(m) && readMatch(m, mm))
+        found = open(mm.file, mm.index, family, mm.bold);
       FcPatternDestroy(m);
     }
     FcPatternDestroy(pat);
@@ -251,7 +255,8 @@ FontFace* FontLibrary::findForCodepoint(uint32_t cp, bool bold) {
     for (int i = 0; i < set->nfont && !found; ++i) {
       FcPattern* p = set->fonts[i];
       FcCharSet* have = nullptr;
-      if (FcPatternGetCharSet(p, FC_CHARSET, 0, &have) != FcResultMatch || !FcCharSetHasChar(have, cp)) continue;
+      if (FcPatternGetCharSet(p, FC_CHARSET, 0, &have) != FcResultMatch || !FcCharSetHasChar(have, cp))
+        continue;
       Match mm;
       if (!shapeable(p) || !readMatch(p, mm)) continue;
       if (FontFace* f = open(mm.file, mm.index, mm.family, mm.bold); f && f->hasGlyph(cp)) found = f;

@@ -17,7 +17,8 @@ class GlProgram {
   GlProgram& operator=(const GlProgram&) = delete;
 
   // Compiles and links; false with the compiler's words in `error`.
-  bool build(const std::string& name, const char* vertexSource, const char* fragmentSource, std::string& error);
+  bool build(const std::string& name, const char* vertexSource, const char* fragmentSource,
+             std::string& error);
   void use() const { glUseProgram(id_); }
   GLuint id() const { return id_; }
 

@@ -48,8 +48,9 @@ bool GlyphAtlas::place(int w, int h, int& page, int& x, int& y) {
 
 const AtlasGlyph& GlyphAtlas::glyph(FontFace& face, uint32_t glyphIndex, int px, bool embolden, bool slant) {
   px = std::clamp(px, 1, 512);
-  uint64_t key = (static_cast<uint64_t>(face.id()) << 44) | (static_cast<uint64_t>(glyphIndex & 0xFFFFFu) << 24) |
-                 (static_cast<uint64_t>(px) << 2) | (embolden ? 2u : 0u) | (slant ? 1u : 0u);
+  uint64_t key = (static_cast<uint64_t>(face.id()) << 44) |
+                 (static_cast<uint64_t>(glyphIndex & 0xFFFFFu) << 24) | (static_cast<uint64_t>(px) << 2) |
+                 (embolden ? 2u : 0u) | (slant ? 1u : 0u);
   if (auto it = glyphs_.find(key); it != glyphs_.end()) return it->second;
 
   AtlasGlyph g;

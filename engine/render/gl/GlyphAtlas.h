@@ -12,8 +12,8 @@ class FontFace;
 struct AtlasGlyph {
   int page = 0;
   int x = 0, y = 0, width = 0, height = 0;  // in the page, rows from the top
-  int left = 0, top = 0;                     // picture offset from the pen: right, up
-  bool empty = true;                         // nothing to draw (a space, a failed glyph)
+  int left = 0, top = 0;                    // picture offset from the pen: right, up
+  bool empty = true;                        // nothing to draw (a space, a failed glyph)
 };
 
 // Glyph pictures rendered by FreeType into 8-bit coverage pages, packed in shelves. The renderer

@@ -179,7 +179,8 @@ bool CameraView::sphereVisible(const Vec3& c, float radius) const {
   return true;
 }
 
-bool CameraView::worldToViewport(const Vec3& world, float width, float height, Vec2& out, float* depth) const {
+bool CameraView::worldToViewport(const Vec3& world, float width, float height, Vec2& out,
+                                 float* depth) const {
   auto clip = viewProjection.transform4(world);
   if (clip[3] <= 1e-6f) return false;
   float nx = clip[0] / clip[3], ny = clip[1] / clip[3];

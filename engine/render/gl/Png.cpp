@@ -8,8 +8,10 @@
 
 namespace tx::gl {
 
-bool writePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba, std::string& error) {
-  if (width <= 0 || height <= 0 || rgba.size() != static_cast<size_t>(width) * static_cast<size_t>(height) * 4) {
+bool writePng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba,
+              std::string& error) {
+  if (width <= 0 || height <= 0 ||
+      rgba.size() != static_cast<size_t>(width) * static_cast<size_t>(height) * 4) {
     error = "the picture has no pixels to write";
     return false;
   }
@@ -34,7 +36,8 @@ bool writePng(const std::string& path, int width, int height, const std::vector<
   return ok;
 }
 
-bool readPng(const std::string& path, int& width, int& height, std::vector<uint8_t>& rgba, std::string& error) {
+bool readPng(const std::string& path, int& width, int& height, std::vector<uint8_t>& rgba,
+             std::string& error) {
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_file(&image, path.c_str())) {

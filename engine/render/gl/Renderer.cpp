@@ -91,7 +91,8 @@ Renderer::Impl::~Impl() {
     glDeleteBuffers(1, &m.ebo);
   }
   for (auto& [k, t] : textures) glDeleteTextures(1, &t.id);
-  if (!atlasTextures.empty()) glDeleteTextures(static_cast<GLsizei>(atlasTextures.size()), atlasTextures.data());
+  if (!atlasTextures.empty())
+    glDeleteTextures(static_cast<GLsizei>(atlasTextures.size()), atlasTextures.data());
   GLuint vaos[] = {uiVao, pointVao, glyphVao, emptyVao};
   glDeleteVertexArrays(4, vaos);
   GLuint bufs[] = {uiVbo, pointVbo, glyphVbo};
@@ -177,8 +178,8 @@ GpuMesh* Renderer::Impl::meshFor(const std::shared_ptr<Mesh>& m) {
   if (n == 0 || m->indices.size() < 3) return nullptr;
   for (uint32_t i : m->indices)
     if (i >= n) {
-      Log::error("render: mesh '" + m->name + "' has index " + std::to_string(i) + " past its " + std::to_string(n) +
-                 " vertices; it is not drawn");
+      Log::error("render: mesh '" + m->name + "' has index " + std::to_string(i) + " past its " +
+                 std::to_string(n) + " vertices; it is not drawn");
       return nullptr;
     }
   std::vector<Vec3> normals = m->normals;
@@ -197,7 +198,8 @@ GpuMesh* Renderer::Impl::meshFor(const std::shared_ptr<Mesh>& m) {
     const Vec3& p = m->vertices[i];
     Vec2 uv = i < m->uvs.size() ? m->uvs[i] : Vec2{};
     Color c = i < m->colors.size() ? m->colors[i] : Color::white();
-    data.insert(data.end(), {p.x, p.y, p.z, normals[i].x, normals[i].y, normals[i].z, uv.x, uv.y, c.r, c.g, c.b, c.a});
+    data.insert(data.end(),
+                {p.x, p.y, p.z, normals[i].x, normals[i].y, normals[i].z, uv.x, uv.y, c.r, c.g, c.b, c.a});
   }
   if (!g.vao) {
     glGenVertexArrays(1, &g.vao);
@@ -214,7 +216,8 @@ GpuMesh* Renderer::Impl::meshFor(const std::shared_ptr<Mesh>& m) {
     glBindVertexArray(g.vao);
     glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
   }
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(), GL_STATIC_DRAW);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(),
+               GL_STATIC_DRAW);
   size_t count = m->indices.size() - m->indices.size() % 3;
   glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(count * sizeof(uint32_t)), m->indices.data(),
                GL_STATIC_DRAW);
@@ -265,8 +268,8 @@ void Renderer::Impl::syncAtlas() {
     GLuint id = 0;
     glGenTextures(1, &id);
     glBindTexture(GL_TEXTURE_2D, id);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, GlyphAtlas::kPageSize, GlyphAtlas::kPageSize, 0, GL_RED, GL_UNSIGNED_BYTE,
-                 nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, GlyphAtlas::kPageSize, GlyphAtlas::kPageSize, 0, GL_RED,
+                 GL_UNSIGNED_BYTE, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -277,8 +280,8 @@ void Renderer::Impl::syncAtlas() {
     if (!pages[i].dirty && !restarted) continue;
     glBindTexture(GL_TEXTURE_2D, atlasTextures[i]);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, GlyphAtlas::kPageSize, GlyphAtlas::kPageSize, GL_RED, GL_UNSIGNED_BYTE,
-                    pages[i].pixels.data());
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, GlyphAtlas::kPageSize, GlyphAtlas::kPageSize, GL_RED,
+                    GL_UNSIGNED_BYTE, pages[i].pixels.data());
     pages[i].dirty = false;
   }
 }
@@ -309,7 +312,8 @@ SurfaceState Renderer::Impl::surfaceOf(const Material* m) {
   if (!m) return s;
   s.color = m->color();
   std::string shader = lower(m->shader);
-  if (shader.find("unlit") != std::string::npos || shader.find("particle") != std::string::npos) s.lit = false;
+  if (shader.find("unlit") != std::string::npos || shader.find("particle") != std::string::npos)
+    s.lit = false;
   s.additive = shader.find("additive") != std::string::npos;
   s.transparent = m->renderQueue >= 2500 || s.additive || shader.find("transparent") != std::string::npos ||
                   shader.find("fade") != std::string::npos || shader.find("particle") != std::string::npos;
@@ -365,7 +369,8 @@ SceneParts Renderer::Impl::gather() {
       if (!p.light) p.light = light;
     }
   });
-  std::stable_sort(p.cameras.begin(), p.cameras.end(), [](Camera* a, Camera* b) { return a->depth < b->depth; });
+  std::stable_sort(p.cameras.begin(), p.cameras.end(),
+                   [](Camera* a, Camera* b) { return a->depth < b->depth; });
   return p;
 }
 

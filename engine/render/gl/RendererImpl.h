@@ -118,11 +118,13 @@ struct Renderer::Impl {
   // Frame.
   SceneParts gather();
   void drawCamera(Camera& camera, const SceneParts& parts);
-  void drawScene(const CameraView& view, const Camera& camera, const SceneParts& parts, int vpWidth, int vpHeight);
+  void drawScene(const CameraView& view, const Camera& camera, const SceneParts& parts, int vpWidth,
+                 int vpHeight);
   void drawMeshes(const CameraView& view, const Camera& camera, const SceneParts& parts);
   void drawParticles(const CameraView& view, const Camera& camera, const SceneParts& parts, int vpHeight);
   void drawLabels(const CameraView& view, const Camera& camera, const SceneParts& parts, int vpHeight);
-  void drawFlares(const CameraView& view, const Camera& camera, const SceneParts& parts, int vpWidth, int vpHeight);
+  void drawFlares(const CameraView& view, const Camera& camera, const SceneParts& parts, int vpWidth,
+                  int vpHeight);
   void easeFlares(const SceneParts& parts);
   void applyEffects(const std::vector<Component*>& effects, int vpX, int vpY, int vpWidth, int vpHeight);
   void drawInterface(bool sceneDrawn);

@@ -4,8 +4,8 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
-#include "engine/render/CameraEffects.h"
 #include "engine/render/Camera.h"
+#include "engine/render/CameraEffects.h"
 #include "engine/render/LensFlare.h"
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
@@ -44,7 +44,8 @@ void Renderer::Impl::drawCamera(Camera& cam, const SceneParts& parts) {
   int x0 = std::clamp(static_cast<int>(std::lround(vp.x * static_cast<float>(width))), 0, width);
   int y0 = std::clamp(static_cast<int>(std::lround(vp.y * static_cast<float>(height))), 0, height);
   int x1 = std::clamp(static_cast<int>(std::lround((vp.x + vp.width) * static_cast<float>(width))), 0, width);
-  int y1 = std::clamp(static_cast<int>(std::lround((vp.y + vp.height) * static_cast<float>(height))), 0, height);
+  int y1 =
+      std::clamp(static_cast<int>(std::lround((vp.y + vp.height) * static_cast<float>(height))), 0, height);
   int w = x1 - x0, h = y1 - y0;
   if (w <= 0 || h <= 0) return;
   CameraView view = CameraView::of(cam, static_cast<float>(w) / static_cast<float>(h));
@@ -52,7 +53,9 @@ void Renderer::Impl::drawCamera(Camera& cam, const SceneParts& parts) {
   std::vector<Component*> effects;
   for (const auto& c : cam.object().components()) {
     if (!c->enabled()) continue;
-    if (dynamic_cast<RadialBlurEffect*>(c.get()) || dynamic_cast<FocusBlurEffect*>(c.get())) effects.push_back(c.get());
+    auto* rb = dynamic_cast<RadialBlurEffect*>(c.get());
+    auto* fb = dynamic_cast<FocusBlurEffect*>(c.get());
+    if ((rb && rb->ready()) || (fb && fb->ready())) effects.push_back(c.get());
   }
   bool offscreen = !effects.empty();
   if (offscreen) {
@@ -84,7 +87,8 @@ void Renderer::Impl::drawCamera(Camera& cam, const SceneParts& parts) {
   if (offscreen) applyEffects(effects, x0, y0, w, h);
 }
 
-void Renderer::Impl::drawScene(const CameraView& view, const Camera& cam, const SceneParts& parts, int w, int h) {
+void Renderer::Impl::drawScene(const CameraView& view, const Camera& cam, const SceneParts& parts, int w,
+                               int h) {
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   drawMeshes(view, cam, parts);
@@ -123,7 +127,8 @@ void Renderer::Impl::drawMeshes(const CameraView& view, const Camera& cam, const
     d.distance = (centre - view.position).sqrLength();
     (d.surface.transparent ? transparent : opaque).push_back(std::move(d));
   }
-  std::stable_sort(opaque.begin(), opaque.end(), [](const Draw& a, const Draw& b) { return a.queue < b.queue; });
+  std::stable_sort(opaque.begin(), opaque.end(),
+                   [](const Draw& a, const Draw& b) { return a.queue < b.queue; });
   std::stable_sort(transparent.begin(), transparent.end(), [](const Draw& a, const Draw& b) {
     return a.queue != b.queue ? a.queue < b.queue : a.distance > b.distance;
   });
@@ -208,7 +213,8 @@ void Renderer::Impl::drawMeshes(const CameraView& view, const Camera& cam, const
   glBindVertexArray(0);
 }
 
-void Renderer::Impl::drawParticles(const CameraView& view, const Camera& cam, const SceneParts& parts, int vpHeight) {
+void Renderer::Impl::drawParticles(const CameraView& view, const Camera& cam, const SceneParts& parts,
+                                   int vpHeight) {
   struct Batch {
     const ParticleSystem* system;
     float distance;
@@ -219,14 +225,16 @@ void Renderer::Impl::drawParticles(const CameraView& view, const Camera& cam, co
       batches.push_back({ps, (ps->transform().position() - view.position).sqrLength()});
   if (batches.empty()) return;
   // Far to near so soft smoke over smoke blends right; additive ones do not mind.
-  std::sort(batches.begin(), batches.end(), [](const Batch& a, const Batch& b) { return a.distance > b.distance; });
+  std::sort(batches.begin(), batches.end(),
+            [](const Batch& a, const Batch& b) { return a.distance > b.distance; });
   std::vector<float> data;
   std::vector<std::pair<bool, GLint>> runs;  // additive, vertex count per system
   for (const Batch& b : batches) {
     GLint n = 0;
     for (const auto& p : b.system->particles()) {
       Color c = b.system->colorAt(p);
-      data.insert(data.end(), {p.position.x, p.position.y, p.position.z, c.r, c.g, c.b, c.a, b.system->sizeAt(p)});
+      data.insert(data.end(),
+                  {p.position.x, p.position.y, p.position.z, c.r, c.g, c.b, c.a, b.system->sizeAt(p)});
       ++n;
     }
     runs.push_back({b.system->additive, n});
@@ -236,7 +244,8 @@ void Renderer::Impl::drawParticles(const CameraView& view, const Camera& cam, co
   point.set("uPixelsPerUnit", static_cast<float>(vpHeight) * 0.5f * view.projection.at(1, 1));
   glBindVertexArray(pointVao);
   glBindBuffer(GL_ARRAY_BUFFER, pointVbo);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(), GL_STREAM_DRAW);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(),
+               GL_STREAM_DRAW);
   glEnable(GL_BLEND);
   glDepthMask(GL_FALSE);
   GLint first = 0;
@@ -254,7 +263,8 @@ void Renderer::Impl::drawParticles(const CameraView& view, const Camera& cam, co
   glBindVertexArray(0);
 }
 
-void Renderer::Impl::drawLabels(const CameraView& view, const Camera& cam, const SceneParts& parts, int vpHeight) {
+void Renderer::Impl::drawLabels(const CameraView& view, const Camera& cam, const SceneParts& parts,
+                                int vpHeight) {
   if (parts.labels.empty()) return;
   std::vector<float> data;
   std::vector<std::pair<int, GLint>> runs;  // atlas page, vertex count
@@ -276,8 +286,9 @@ void Renderer::Impl::drawLabels(const CameraView& view, const Camera& cam, const
     std::vector<StyledText> runsIn;
     if (label->richText) {
       for (const RichSpan& s : parseRichText(label->text))
-        runsIn.push_back({s.text, s.color.value_or(label->color), static_cast<float>(s.size.value_or(label->fontSize)),
-                          label->bold || s.bold, s.italic});
+        runsIn.push_back({s.text, s.color.value_or(label->color),
+                          static_cast<float>(s.size.value_or(label->fontSize)), label->bold || s.bold,
+                          s.italic});
     } else {
       runsIn.push_back({label->text, label->color, static_cast<float>(label->fontSize), label->bold, false});
     }
@@ -311,7 +322,8 @@ void Renderer::Impl::drawLabels(const CameraView& view, const Camera& cam, const
       Vec3 p11 = model.transformPoint({lx1, ly0, 0}), p10 = model.transformPoint({lx1, ly1, 0});
       float u0 = static_cast<float>(ag.x) * inv, u1 = static_cast<float>(ag.x + ag.width) * inv;
       float v0 = static_cast<float>(ag.y) * inv, v1 = static_cast<float>(ag.y + ag.height) * inv;
-      const Color& c = g.color;
+      const Color& c =
+          static_cast<size_t>(g.run) < runsIn.size() ? runsIn[static_cast<size_t>(g.run)].color : g.color;
       auto vert = [&](const Vec3& p, float u, float v) {
         data.insert(data.end(), {p.x, p.y, p.z, u, v, c.r, c.g, c.b, c.a});
       };
@@ -331,7 +343,8 @@ void Renderer::Impl::drawLabels(const CameraView& view, const Camera& cam, const
   glActiveTexture(GL_TEXTURE0);
   glBindVertexArray(glyphVao);
   glBindBuffer(GL_ARRAY_BUFFER, glyphVbo);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(), GL_STREAM_DRAW);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(),
+               GL_STREAM_DRAW);
   glEnable(GL_BLEND);
   glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
   glDepthMask(GL_FALSE);
@@ -363,15 +376,16 @@ void Renderer::Impl::easeFlares(const SceneParts& parts) {
   for (LensFlare* f : parts.flares) {
     float target = 0;
     Vec2 p;
-    if (main && view.worldToViewport(f->transform().position(), 1, 1, p) && p.x >= 0 && p.x <= 1 && p.y >= 0 &&
-        p.y <= 1)
+    if (main && view.worldToViewport(f->transform().position(), 1, 1, p) && p.x >= 0 && p.x <= 1 &&
+        p.y >= 0 && p.y <= 1)
       target = 1;
     float step = std::max(f->fadeSpeed, 0.0f) * realDelta;
     f->visibility = f->fadeSpeed <= 0 ? target : moveTowards(clamp01(f->visibility), target, step);
   }
 }
 
-void Renderer::Impl::drawFlares(const CameraView& view, const Camera& cam, const SceneParts& parts, int w, int h) {
+void Renderer::Impl::drawFlares(const CameraView& view, const Camera& cam, const SceneParts& parts, int w,
+                                int h) {
   std::vector<UiVertex> quads;
   Vec2 centre{static_cast<float>(w) * 0.5f, static_cast<float>(h) * 0.5f};
   auto quad = [&](Vec2 c, float size, Color col) {
@@ -389,14 +403,16 @@ void Renderer::Impl::drawFlares(const CameraView& view, const Camera& cam, const
     float vis = clamp01(f->visibility);
     if (b <= 0 || vis <= 0 || !layerVisible(cam, f->object())) continue;
     Vec2 p;
-    if (!view.worldToViewport(f->transform().position(), static_cast<float>(w), static_cast<float>(h), p)) continue;
+    if (!view.worldToViewport(f->transform().position(), static_cast<float>(w), static_cast<float>(h), p))
+      continue;
     float size = f->size * static_cast<float>(h) * std::sqrt(b);
     Color c = f->color;
     float alpha = vis * std::min(b, 1.0f);
     quad(p, size, {c.r, c.g, c.b, alpha});
     if (f->ghosts) {
       Vec2 axis = centre - p;
-      const float at[3] = {0.55f, 1.3f, 1.75f}, scale[3] = {0.22f, 0.12f, 0.34f}, fade[3] = {0.3f, 0.22f, 0.14f};
+      const float at[3] = {0.55f, 1.3f, 1.75f}, scale[3] = {0.22f, 0.12f, 0.34f},
+                  fade[3] = {0.3f, 0.22f, 0.14f};
       for (int i = 0; i < 3; ++i) {
         Color g = Color::lerp(c, {c.b, c.r, c.g, 1}, 0.4f * static_cast<float>(i));
         quad(p + axis * at[i], size * scale[i], {g.r, g.g, g.b, alpha * fade[i]});
@@ -466,10 +482,10 @@ void Renderer::Impl::applyEffects(const std::vector<Component*>& effects, int vp
       bindDestination();
       focus.use();
       focus.set("uSource", 0);
-      focus.set("uFocus", fb->focus);
-      focus.set("uStep", fb->step);
-      focus.set("uRadius", fb->radius);
-      focus.set("uNeighbourPixels", fb->neighbourPixels);
+      focus.set("uFocus", fb->Focus);
+      focus.set("uStep", fb->Step);
+      focus.set("uRadius", fb->Radius);
+      focus.set("uNeighbourPixels", static_cast<float>(fb->NeighbourPixels));
       focus.set("uTexel", Vec2{1.0f / static_cast<float>(w), 1.0f / static_cast<float>(h)});
       focus.set("uAspect", static_cast<float>(w) / static_cast<float>(h));
       glBindTexture(GL_TEXTURE_2D, source);

@@ -13,7 +13,7 @@ namespace {
 
 struct ShapedGlyph {
   uint32_t glyph;
-  uint32_t cluster;  // code point index in the paragraph
+  uint32_t cluster;       // code point index in the paragraph
   float advance, dx, dy;  // ems
 };
 
@@ -25,7 +25,7 @@ struct Piece {
   uint8_t level = 0;
   bool space = false;
   bool breakBefore = false;
-  float width = 0;  // layout units
+  float width = 0;                  // layout units
   std::vector<ShapedGlyph> glyphs;  // visual order
 };
 
@@ -126,8 +126,8 @@ TextLayoutResult layoutText(const std::vector<StyledText>& runs, const TextBox& 
       pc.space = isSpace(para[i]);
       pc.breakBefore = breakBefore(para, i);
       size_t j = i + 1;
-      while (j < para.size() && styleOf[p0 + j] == pc.style && faceOf[j] == pc.face && levels[j] == pc.level &&
-             isSpace(para[j]) == pc.space && !breakBefore(para, j))
+      while (j < para.size() && styleOf[p0 + j] == pc.style && faceOf[j] == pc.face &&
+             levels[j] == pc.level && isSpace(para[j]) == pc.space && !breakBefore(para, j))
         ++j;
       pc.end = j;
       shape(pc, para, runs[static_cast<size_t>(pc.style)].size, buf);
@@ -220,7 +220,8 @@ TextLayoutResult layoutText(const std::vector<StyledText>& runs, const TextBox& 
     // Trailing spaces of a right-to-left paragraph land left of the text; start before them.
     float pen = left;
     for (int idx : order)
-      if (static_cast<size_t>(idx) >= visibleEnd && info.rightToLeft) pen -= ln.pieces[static_cast<size_t>(idx)].width;
+      if (static_cast<size_t>(idx) >= visibleEnd && info.rightToLeft)
+        pen -= ln.pieces[static_cast<size_t>(idx)].width;
     for (int idx : order) {
       const Piece& pc = ln.pieces[static_cast<size_t>(idx)];
       const StyledText& st = runs[static_cast<size_t>(pc.style)];
@@ -236,6 +237,7 @@ TextLayoutResult layoutText(const std::vector<StyledText>& runs, const TextBox& 
           lg.emboldened = st.bold && !pc.face->bold();
           lg.slanted = st.italic;
           lg.byteOffset = g.cluster;
+          lg.run = pc.style;
           out.glyphs.push_back(lg);
         }
         pen += g.advance * st.size;

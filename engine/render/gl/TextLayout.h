@@ -22,8 +22,8 @@ struct StyledText {
 struct TextBox {
   float width = 0;  // 0 or less: one line per paragraph, no wrapping
   float height = 0;
-  int hAlign = 0;   // 0 left, 1 centre, 2 right
-  int vAlign = 0;   // 0 top, 1 middle, 2 bottom
+  int hAlign = 0;  // 0 left, 1 centre, 2 right
+  int vAlign = 0;  // 0 top, 1 middle, 2 bottom
   float lineSpacing = 1;
   std::string font;  // family; empty is the default chain
 };
@@ -39,12 +39,13 @@ struct LaidGlyph {
   bool emboldened = false;  // bold asked for but the face is regular: thicken the picture
   bool slanted = false;     // italic: shear the picture
   uint32_t byteOffset = 0;  // cluster start in the plain text (runs joined)
+  int run = 0;              // index of the styled run it came from
 };
 
 struct LaidLine {
-  float left = 0;       // x of the line's first visible glyph edge (after alignment)
-  float width = 0;      // without trailing spaces
-  float baseline = 0;   // y from the box top
+  float left = 0;      // x of the line's first visible glyph edge (after alignment)
+  float width = 0;     // without trailing spaces
+  float baseline = 0;  // y from the box top
   float top = 0, bottom = 0;
   bool rightToLeft = false;  // the paragraph reads right to left
 };

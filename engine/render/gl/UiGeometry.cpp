@@ -1,9 +1,9 @@
 #include "engine/render/gl/UiGeometry.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
-
-#include <fmt/format.h>
 
 #include "engine/render/ImmediateGui.h"
 #include "engine/render/gl/Fonts.h"
@@ -58,11 +58,11 @@ float pixelScale(const Affine2& m) {
 }
 
 std::string layoutKey(const std::vector<StyledText>& runs, const TextBox& box) {
-  std::string k = fmt::format("{}|{}|{}|{}|{}|{}|", box.width, box.height, box.hAlign, box.vAlign, box.lineSpacing,
-                              box.font);
+  std::string k = fmt::format("{}|{}|{}|{}|{}|{}|", box.width, box.height, box.hAlign, box.vAlign,
+                              box.lineSpacing, box.font);
+  // Colours are left out: they move no glyph, and a pulsing colour must not lay the text out anew.
   for (const auto& r : runs)
-    k += fmt::format("{}|{}|{}|{}|{}|{}|{}|{}|{}\x1f", r.size, r.bold, r.italic, r.color.r, r.color.g, r.color.b,
-                     r.color.a, r.text.size(), r.text);
+    k += fmt::format("{}|{}|{}|{}|{}\x1f", r.size, r.bold, r.italic, r.text.size(), r.text);
   return k;
 }
 
@@ -85,8 +85,8 @@ const TextLayoutResult& UiBuilder::layout(const std::vector<StyledText>& runs, c
   return it->second.layout;
 }
 
-void UiBuilder::pushVertices(UiDrawList& out, UiTexture kind, const std::shared_ptr<const Sprite>& sprite, int page,
-                             const UiVertex* v, size_t n) {
+void UiBuilder::pushVertices(UiDrawList& out, UiTexture kind, const std::shared_ptr<const Sprite>& sprite,
+                             int page, const UiVertex* v, size_t n) {
   if (n == 0) return;
   bool same = !out.batches.empty() && out.batches.back().kind == kind &&
               (kind != UiTexture::Sprite || out.batches.back().sprite == sprite) &&
@@ -136,8 +136,9 @@ void UiBuilder::addImage(const Image& image, UiDrawList& out) {
   if (c.a <= 0.0f) return;
   Rect r = rt->rect();
   const std::shared_ptr<Sprite>& sprite = image.sprite();
-  bool textured = sprite && sprite->textureWidth > 0 && sprite->textureHeight > 0 &&
-                  sprite->pixels.size() == static_cast<size_t>(sprite->textureWidth) * sprite->textureHeight * 4;
+  bool textured =
+      sprite && sprite->textureWidth > 0 && sprite->textureHeight > 0 &&
+      sprite->pixels.size() == static_cast<size_t>(sprite->textureWidth) * sprite->textureHeight * 4;
   if (textured && image.preserveAspect && sprite->rect.width > 0 && sprite->rect.height > 0 && r.width > 0 &&
       r.height > 0) {
     float aspect = sprite->rect.width / sprite->rect.height;
@@ -181,12 +182,12 @@ void UiBuilder::addImage(const Image& image, UiDrawList& out) {
   pushVertices(out, textured ? UiTexture::Sprite : UiTexture::White, keep, 0, v.data(), v.size());
 }
 
-void UiBuilder::addGlyphs(const TextLayoutResult& lay, const Affine2& toScreen, Rect rect, Color tint,
-                          UiDrawList& out) {
+void UiBuilder::addGlyphs(const TextLayoutResult& lay, const std::vector<StyledText>* runs,
+                          const Affine2& toScreen, Rect rect, Color tint, UiDrawList& out) {
   float scale = pixelScale(toScreen);
   if (scale <= 0) return;
-  bool axisAligned = std::fabs(toScreen.ax.y) < 1e-6f && std::fabs(toScreen.ay.x) < 1e-6f && toScreen.ax.x > 0 &&
-                     toScreen.ay.y > 0;
+  bool axisAligned = std::fabs(toScreen.ax.y) < 1e-6f && std::fabs(toScreen.ay.x) < 1e-6f &&
+                     toScreen.ax.x > 0 && toScreen.ay.y > 0;
   const float inv = 1.0f / GlyphAtlas::kPageSize;
   for (const LaidGlyph& g : lay.glyphs) {
     int px = glyphPixelSize(g.size, scale);
@@ -208,7 +209,8 @@ void UiBuilder::addGlyphs(const TextLayoutResult& lay, const Affine2& toScreen, 
     }
     float u0 = static_cast<float>(a.x) * inv, u1 = static_cast<float>(a.x + a.width) * inv;
     float v0 = static_cast<float>(a.y) * inv, v1 = static_cast<float>(a.y + a.height) * inv;  // v0 top
-    Color c = times(g.color, tint);
+    bool known = runs && g.run >= 0 && static_cast<size_t>(g.run) < runs->size();
+    Color c = times(known ? (*runs)[static_cast<size_t>(g.run)].color : g.color, tint);
     UiVertex q[6] = {{p00.x, p00.y, u0, v1, c.r, c.g, c.b, c.a}, {p01.x, p01.y, u0, v0, c.r, c.g, c.b, c.a},
                      {p11.x, p11.y, u1, v0, c.r, c.g, c.b, c.a}, {p00.x, p00.y, u0, v1, c.r, c.g, c.b, c.a},
                      {p11.x, p11.y, u1, v0, c.r, c.g, c.b, c.a}, {p10.x, p10.y, u1, v1, c.r, c.g, c.b, c.a}};
@@ -238,9 +240,10 @@ void UiBuilder::addText(const Text& text, UiDrawList& out) {
   item.graphic = &text;
   item.firstVertex = out.vertices.size();
   Affine2 toScreen = rt->localToScreen();
-  addGlyphs(lay, toScreen, rect, tint, out);
+  addGlyphs(lay, &runs, toScreen, rect, tint, out);
   item.vertexCount = out.vertices.size() - item.firstVertex;
-  Vec2 corners[4] = {{rect.x, rect.y}, {rect.x, rect.yMax()}, {rect.xMax(), rect.yMax()}, {rect.xMax(), rect.y}};
+  Vec2 corners[4] = {
+      {rect.x, rect.y}, {rect.x, rect.yMax()}, {rect.xMax(), rect.yMax()}, {rect.xMax(), rect.y}};
   for (int i = 0; i < 4; ++i) item.corners[i] = toScreen.apply(corners[i]);
   if (item.vertexCount > 0) {
     const UiVertex& f = out.vertices[item.firstVertex];
@@ -262,8 +265,9 @@ void UiBuilder::addLabel(const GuiLabel& label, float screenHeight, UiDrawList& 
   box.height = label.rect.height;
   const TextLayoutResult& lay = layout(runs, box);
   // The label's rectangle counts from the top-left of the screen.
-  Rect rect{label.rect.x, screenHeight - label.rect.y - label.rect.height, label.rect.width, label.rect.height};
-  addGlyphs(lay, Affine2{}, rect, Color::white(), out);
+  Rect rect{label.rect.x, screenHeight - label.rect.y - label.rect.height, label.rect.width,
+            label.rect.height};
+  addGlyphs(lay, &runs, Affine2{}, rect, Color::white(), out);
 }
 
 }  // namespace tx::gl

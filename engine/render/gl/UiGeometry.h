@@ -73,14 +73,18 @@ class UiBuilder {
   void addText(const Text& text, UiDrawList& out);
   void addLabel(const GuiLabel& label, float screenHeight, UiDrawList& out);
 
-  // Lays out styled text for a box in units whose pixel scale is `pixelsPerUnit`; cached.
+  // Lays out styled text for a box; cached by everything but the colours (LaidGlyph::run says
+  // which run's colour a glyph takes).
   const TextLayoutResult& layout(const std::vector<StyledText>& runs, const TextBox& box);
   size_t cachedLayouts() const { return cache_.size(); }
 
  private:
   void pushVertices(UiDrawList& out, UiTexture kind, const std::shared_ptr<const Sprite>& sprite, int page,
                     const UiVertex* v, size_t n);
-  void addGlyphs(const TextLayoutResult& layout, const Affine2& toScreen, Rect rect, Color tint, UiDrawList& out);
+  // Glyph quads of a layout; colours come from `runs` (one layout serves texts that differ only in
+  // colour).
+  void addGlyphs(const TextLayoutResult& layout, const std::vector<StyledText>* runs, const Affine2& toScreen,
+                 Rect rect, Color tint, UiDrawList& out);
 
   struct Entry {
     TextLayoutResult layout;

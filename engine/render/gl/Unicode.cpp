@@ -13,7 +13,9 @@ std::vector<uint32_t> decodeUtf8(std::string_view s, std::vector<uint32_t>* offs
     auto b = static_cast<unsigned char>(s[i]);
     uint32_t cp = 0xFFFD;
     size_t len = 1;
-    auto cont = [&](size_t k) { return i + k < s.size() && (static_cast<unsigned char>(s[i + k]) & 0xC0) == 0x80; };
+    auto cont = [&](size_t k) {
+      return i + k < s.size() && (static_cast<unsigned char>(s[i + k]) & 0xC0) == 0x80;
+    };
     if (b < 0x80) {
       cp = b;
     } else if ((b & 0xE0) == 0xC0 && cont(1)) {
@@ -27,7 +29,8 @@ std::vector<uint32_t> decodeUtf8(std::string_view s, std::vector<uint32_t>* offs
       if (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF)) cp = 0xFFFD;
     } else if ((b & 0xF8) == 0xF0 && cont(1) && cont(2) && cont(3)) {
       cp = ((b & 0x07u) << 18) | ((static_cast<unsigned char>(s[i + 1]) & 0x3Fu) << 12) |
-           ((static_cast<unsigned char>(s[i + 2]) & 0x3Fu) << 6) | (static_cast<unsigned char>(s[i + 3]) & 0x3Fu);
+           ((static_cast<unsigned char>(s[i + 2]) & 0x3Fu) << 6) |
+           (static_cast<unsigned char>(s[i + 3]) & 0x3Fu);
       len = 4;
       if (cp < 0x10000 || cp > 0x10FFFF) cp = 0xFFFD;
     }
@@ -63,7 +66,9 @@ std::string encodeUtf8(const std::vector<uint32_t>& cps) {
 namespace {
 bool in(uint32_t c, uint32_t lo, uint32_t hi) { return c >= lo && c <= hi; }
 
-bool isDigit(uint32_t c) { return in(c, '0', '9') || in(c, 0x0660, 0x0669) || in(c, 0x06F0, 0x06F9) || in(c, 0xFF10, 0xFF19); }
+bool isDigit(uint32_t c) {
+  return in(c, '0', '9') || in(c, 0x0660, 0x0669) || in(c, 0x06F0, 0x06F9) || in(c, 0xFF10, 0xFF19);
+}
 
 bool isArabicMark(uint32_t c) {
   return in(c, 0x0610, 0x061A) || in(c, 0x064B, 0x065F) || c == 0x0670 || in(c, 0x06D6, 0x06DC) ||
@@ -79,10 +84,10 @@ bool isCjk(uint32_t c) {
 
 // No line starts with these.
 bool closing(uint32_t c) {
-  static const uint32_t kList[] = {',', '.', '!', '?', ':', ';', ')', ']', '}', '%', 0x3001, 0x3002, 0xFF0C, 0xFF0E,
-                                   0xFF01, 0xFF1F, 0xFF1A, 0xFF1B, 0xFF09, 0x300D, 0x300F, 0x3011, 0x3015, 0x3009,
-                                   0x300B, 0x30FC, 0x3063, 0x30C3, 0x3041, 0x3043, 0x3045, 0x3047, 0x3049, 0x30FB,
-                                   0x060C, 0x061F};
+  static const uint32_t kList[] = {',',    '.',    '!',    '?',    ':',    ';',    ')',    ']',    '}',
+                                   '%',    0x3001, 0x3002, 0xFF0C, 0xFF0E, 0xFF01, 0xFF1F, 0xFF1A, 0xFF1B,
+                                   0xFF09, 0x300D, 0x300F, 0x3011, 0x3015, 0x3009, 0x300B, 0x30FC, 0x3063,
+                                   0x30C3, 0x3041, 0x3043, 0x3045, 0x3047, 0x3049, 0x30FB, 0x060C, 0x061F};
   return std::find(std::begin(kList), std::end(kList), c) != std::end(kList);
 }
 // No line ends with these.
@@ -92,7 +97,9 @@ bool opening(uint32_t c) {
 }
 }  // namespace
 
-bool isSpace(uint32_t c) { return c == ' ' || c == '\t' || c == 0x00A0 || c == 0x3000 || in(c, 0x2000, 0x200A); }
+bool isSpace(uint32_t c) {
+  return c == ' ' || c == '\t' || c == 0x00A0 || c == 0x3000 || in(c, 0x2000, 0x200A);
+}
 
 BidiClass bidiClass(uint32_t c) {
   if (c < 0x80) {

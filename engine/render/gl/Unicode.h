@@ -13,12 +13,12 @@ std::string encodeUtf8(const std::vector<uint32_t>& cps);
 
 // Direction classes, reduced to what the line layout needs.
 enum class BidiClass : uint8_t {
-  L,     // left to right letters (Latin, Cyrillic, CJK, ...)
-  R,     // right to left letters (Hebrew, Arabic, ...)
-  EN,    // digits
-  WS,    // spaces
-  ON,    // punctuation and symbols: take the direction around them
-  NSM,   // combining marks: take the class of what they follow
+  L,    // left to right letters (Latin, Cyrillic, CJK, ...)
+  R,    // right to left letters (Hebrew, Arabic, ...)
+  EN,   // digits
+  WS,   // spaces
+  ON,   // punctuation and symbols: take the direction around them
+  NSM,  // combining marks: take the class of what they follow
 };
 BidiClass bidiClass(uint32_t cp);
 

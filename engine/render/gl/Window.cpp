@@ -4,9 +4,29 @@
 #include <epoxy/gl.h>
 
 #include <cstdlib>
+#if defined(__SANITIZE_ADDRESS__)
+#include <dlfcn.h>
+#include <link.h>
+#endif
 #include <string>
 
 namespace tx::gl {
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+// The leak checker names leaks by the library that made them; a GL driver unloaded at shut-down
+// leaves them nameless, and the suppressions below cannot match. Keep every loaded library.
+int pin(dl_phdr_info* info, size_t, void*) {
+  if (info->dlpi_name && *info->dlpi_name) dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+  return 0;
+}
+void keepDriversLoaded() { dl_iterate_phdr(pin, nullptr); }
+#else
+void keepDriversLoaded() {}
+#endif
+
+}  // namespace
 
 Window::~Window() { close(); }
 
@@ -49,7 +69,8 @@ bool Window::open(const WindowSettings& s, std::string& error, bool* noDisplay) 
   Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
   if (s.resizable) flags |= SDL_WINDOW_RESIZABLE;
   if (s.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  window_ = SDL_CreateWindow(s.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, s.width, s.height, flags);
+  window_ = SDL_CreateWindow(s.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, s.width,
+                             s.height, flags);
   if (!window_) {
     error = std::string("no window: ") + SDL_GetError();
     close();
@@ -62,6 +83,7 @@ bool Window::open(const WindowSettings& s, std::string& error, bool* noDisplay) 
     return false;
   }
   SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_));
+  keepDriversLoaded();
   vsync_ = s.vsync && SDL_GL_SetSwapInterval(1) == 0;
   if (!s.vsync) SDL_GL_SetSwapInterval(0);
   return true;
@@ -107,7 +129,8 @@ bool Window::fullscreen() const {
 
 int Window::refreshRate() const {
   SDL_DisplayMode mode;
-  if (window_ && SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0) return mode.refresh_rate;
+  if (window_ && SDL_GetWindowDisplayMode(window_, &mode) == 0 && mode.refresh_rate > 0)
+    return mode.refresh_rate;
   return 60;
 }
 

@@ -68,7 +68,8 @@ void GlTest::SetUp() {
 }
 
 std::string tempDir(const std::string& tag) {
-  auto base = std::filesystem::temp_directory_path() / ("tarvix-render-" + tag + "-" + std::to_string(::getpid()));
+  auto base =
+      std::filesystem::temp_directory_path() / ("tarvix-render-" + tag + "-" + std::to_string(::getpid()));
   static int n = 0;
   auto dir = base.string() + "-" + std::to_string(++n);
   std::filesystem::remove_all(dir);

@@ -1,10 +1,10 @@
-#include <gtest/gtest.h>
+#include "engine/render/gl/Controls.h"
 
 #include <SDL_scancode.h>
+#include <gtest/gtest.h>
 
 #include "engine/core/Engine.h"
 #include "engine/input/Input.h"
-#include "engine/render/gl/Controls.h"
 #include "engine/ui/EventSystem.h"
 
 namespace tx::gl {
@@ -22,11 +22,13 @@ TEST_F(ControlsTest, KeysPressTheGameKeysAPhonePlayerUses) {
   struct Case {
     int scancode;
     const char* key;
-  } cases[] = {{SDL_SCANCODE_LEFT, "left"},        {SDL_SCANCODE_A, "left"},      {SDL_SCANCODE_RIGHT, "right"},
-               {SDL_SCANCODE_D, "right"},          {SDL_SCANCODE_SPACE, "brake"}, {SDL_SCANCODE_S, "brake"},
-               {SDL_SCANCODE_N, "nitro_small"},    {SDL_SCANCODE_LSHIFT, "nitro_small"},
-               {SDL_SCANCODE_B, "nitro_big"},      {SDL_SCANCODE_P, "pause"},     {SDL_SCANCODE_ESCAPE, "pause"},
-               {SDL_SCANCODE_C, "camera"},         {SDL_SCANCODE_BACKSPACE, "back"}};
+  } cases[] = {{SDL_SCANCODE_LEFT, "left"},     {SDL_SCANCODE_A, "left"},
+               {SDL_SCANCODE_RIGHT, "right"},   {SDL_SCANCODE_D, "right"},
+               {SDL_SCANCODE_SPACE, "brake"},   {SDL_SCANCODE_S, "brake"},
+               {SDL_SCANCODE_N, "nitro_small"}, {SDL_SCANCODE_LSHIFT, "nitro_small"},
+               {SDL_SCANCODE_B, "nitro_big"},   {SDL_SCANCODE_P, "pause"},
+               {SDL_SCANCODE_ESCAPE, "pause"},  {SDL_SCANCODE_C, "camera"},
+               {SDL_SCANCODE_BACKSPACE, "back"}};
   for (auto k : cases) {
     c.keyDown(k.scancode);
     EXPECT_TRUE(in().key(k.key)) << k.key;

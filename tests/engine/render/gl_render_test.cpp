@@ -4,8 +4,8 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
-#include "engine/render/CameraEffects.h"
 #include "engine/render/Camera.h"
+#include "engine/render/CameraEffects.h"
 #include "engine/render/LensFlare.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
@@ -72,11 +72,11 @@ class GlRender : public GlTest {
   std::vector<uint8_t> pixels;
 };
 
-#define EXPECT_RGB(pixel, expected)                                                                   \
-  do {                                                                                                \
-    Rgb p_ = (pixel), e_ = (expected);                                                                \
+#define EXPECT_RGB(pixel, expected)                                                                     \
+  do {                                                                                                  \
+    Rgb p_ = (pixel), e_ = (expected);                                                                  \
     EXPECT_TRUE(near(p_, e_)) << "pixel " << p_.r << "," << p_.g << "," << p_.b << " expected " << e_.r \
-                              << "," << e_.g << "," << e_.b;                                          \
+                              << "," << e_.g << "," << e_.b;                                            \
   } while (0)
 
 // The camera clears to its colour, an unlit red box straight ahead fills the middle, and an
@@ -94,7 +94,23 @@ TEST_F(GlRender, CameraMeshAndInterfaceLandWhereTheyShould) {
   rt->setSizeDelta({40, 30});
   rt->setAnchoredPosition({10, 12});
   io->addComponent<Image>()->setColor({0, 1, 0, 1});
+  // A picture whose top rows are red and bottom rows blue stands the right way up.
+  std::vector<uint8_t> px(8 * 8 * 4, 255);
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x) {
+      uint8_t* p = &px[static_cast<size_t>(y * 8 + x) * 4];
+      p[0] = y < 4 ? 255 : 0, p[1] = 0, p[2] = y < 4 ? 0 : 255;
+    }
+  SceneObject* so = cv->createChild("sprite");
+  auto* srt = so->addComponent<RectTransform>();
+  srt->setAnchors({1, 0}, {1, 0});
+  srt->setPivot({1, 0});
+  srt->setSizeDelta({40, 40});
+  srt->setAnchoredPosition({-10, 10});
+  so->addComponent<Image>()->setSprite(Sprite::fromPixels("halves", 8, 8, px));
   draw();
+  EXPECT_RGB(at(w - 30, 45), (Rgb{255, 0, 0}));
+  EXPECT_RGB(at(w - 30, 15), (Rgb{0, 0, 255}));
   EXPECT_RGB(at(w / 2, h / 2), (Rgb{255, 0, 0}));
   EXPECT_RGB(at(w - 3, h - 3), (Rgb{51, 102, 153}));
   EXPECT_RGB(at(11, 13), (Rgb{0, 255, 0}));
@@ -183,7 +199,8 @@ TEST_F(GlRender, TextsParticlesLabelsFlaresSkidMarksAndEffectsDraw) {
   int white = count(5, 5, 155, 45, [](Rgb p) { return p.r > 150 && p.g > 150 && p.b > 150; });
   EXPECT_GT(green, 20);  // the tagged word
   EXPECT_GT(white, 20);  // the Chinese and Arabic words in the text's own colour
-  int yellow = count(w / 2 - 30, h / 2, w / 2 + 30, h / 2 + 40, [](Rgb p) { return p.r > 150 && p.g > 150 && p.b < 80; });
+  int yellow = count(w / 2 - 30, h / 2, w / 2 + 30, h / 2 + 40,
+                     [](Rgb p) { return p.r > 150 && p.g > 150 && p.b < 80; });
   EXPECT_GT(yellow, 10);
   int sparks = count(w / 2 + 20, h / 2 - 15, w - 1, h / 2 + 30, [](Rgb p) { return p.r > 100; });
   EXPECT_GT(sparks, 10);

@@ -28,7 +28,8 @@ TEST_F(CameraMath, WorldPointsLandWhereTheCameraSeesThem) {
     Vec3 camPos, euler, point;
     int side, up;  // expected: -1 left/below, 0 centre, +1 right/above
   } cases[] = {
-      {{0, 0, 0}, {0, 0, 0}, {0, 0, 10}, 0, 0},  {{0, 0, 0}, {0, 0, 0}, {3, 2, 10}, 1, 1},
+      {{0, 0, 0}, {0, 0, 0}, {0, 0, 10}, 0, 0},
+      {{0, 0, 0}, {0, 0, 0}, {3, 2, 10}, 1, 1},
       {{0, 0, 0}, {0, 90, 0}, {10, 0, -2}, 1, 0},  // turned to look along +x: -z is on the right
       {{0, 5, 0}, {90, 0, 0}, {0, 0, 1}, 0, 1},    // looking down: +z is the top of the picture
   };

@@ -24,7 +24,8 @@ class TarvixWindow : public ::testing::Test {
   }
   ChildRun run(std::vector<std::string> args) {
     args.insert(args.begin(), TARVIX_BINARY);
-    for (std::string a : {std::string("--mute"), std::string("--prefs"), dir + "/prefs.db"}) args.push_back(a);
+    for (std::string a : {std::string("--mute"), std::string("--prefs"), dir + "/prefs.db"})
+      args.push_back(a);
     // The GL driver keeps memory for the whole process; leak checks belong to headless runs.
     return runChild(args, {{"DISPLAY", display->name()},
                            {"LIBGL_ALWAYS_SOFTWARE", "1"},
@@ -83,7 +84,9 @@ TEST(TarvixNoDisplay, SaysSoInOneLineAndPointsAtHeadless) {
   if (!std::filesystem::exists(TARVIX_BINARY)) GTEST_SKIP() << "build the tarvix target first";
   std::string dir = tempDir("nodisplay");
   ChildRun r = runChild({TARVIX_BINARY, "--frames", "3", "--mute", "--prefs", dir + "/p.db"},
-                        {{"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}, {"SDL_VIDEODRIVER", ""},
+                        {{"DISPLAY", ""},
+                         {"WAYLAND_DISPLAY", ""},
+                         {"SDL_VIDEODRIVER", ""},
                          {"ASAN_OPTIONS", "detect_leaks=0"}});
   EXPECT_EQ(r.status, 1);
   ASSERT_NE(r.err.find("--headless"), std::string::npos) << r.err;

@@ -149,7 +149,10 @@ TEST(TextLayout, StylesSizesAndBrokenBytes) {
   // Malformed UTF-8 becomes replacement characters, never a crash or a lost line.
   auto broken = lay(std::string("ok\xff\xfe!"));
   EXPECT_EQ(broken.lines.size(), 1u);
-  EXPECT_EQ(decodeUtf8("a\xff" "b").size(), 3u);
+  EXPECT_EQ(decodeUtf8("a\xff"
+                       "b")
+                .size(),
+            3u);
   EXPECT_TRUE(lay("").glyphs.empty());
 }
 

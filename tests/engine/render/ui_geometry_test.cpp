@@ -69,7 +69,9 @@ TEST_F(UiGeometry, DrawnRectanglesFollowTheCanvasScaler) {
     Vec2 screen;
     float match;
     float factor;
-  } cases[] = {{{854, 480}, 0.5f, 1.0f}, {{1280, 720}, 0.5f, std::sqrt(1280.0f / 854 * 1.5f)}, {{1708, 480}, 1.0f, 1.0f},
+  } cases[] = {{{854, 480}, 0.5f, 1.0f},
+               {{1280, 720}, 0.5f, std::sqrt(1280.0f / 854 * 1.5f)},
+               {{1708, 480}, 1.0f, 1.0f},
                {{1708, 480}, 0.0f, 2.0f}};
   for (auto c : cases) {
     CanvasScaler::setScreenSize(c.screen);
@@ -211,10 +213,14 @@ TEST_F(UiGeometry, TextsDrawTheirColourTagsInsideTheirRectangle) {
   EXPECT_NEAR(it->bounds.center().y, hit.center().y, 0.2f * hit.height);
   // Glyphs are drawn at the canvas scale: 30 units at 1.5 pixels a unit.
   EXPECT_NEAR(it->bounds.height, 30 * cv->scaleFactor() * 0.72f, 30 * cv->scaleFactor() * 0.2f);
-  // The same text again is laid out once.
+  // The same text again is laid out once; a new colour (a pulsing label) is no new layout.
   size_t cached = builder.cachedLayouts();
-  build();
+  t->setColor({1, 1, 0, 1});
+  UiDrawList again = build();
   EXPECT_EQ(builder.cachedLayouts(), cached);
+  const UiVertex& c = again.vertices[itemOf(again, t)->firstVertex + 2 * 6];
+  EXPECT_FLOAT_EQ(c.g, 1);
+  EXPECT_FLOAT_EQ(c.b, 0);
 }
 
 TEST_F(UiGeometry, ImmediateLabelsCountFromTheTopLeft) {

@@ -71,9 +71,9 @@ TEST_F(Aids, HelpersDoNothingInTheAirAndAntiRollPushesOnlyGroundedWheels) {
   car->rigid->setPosition({0, 30, 0});
   car->rigid->setUseGravity(false);
   car->rigid->setVelocity({0, 0, 20});
-  car->rigid->setAngularVelocity({});
   step(2);
   for (auto* w : car->wheelsInOrder()) ASSERT_FALSE(w->isGround);
+  car->rigid->setAngularVelocity({});  // the step that found the wheels airborne still had them grounded
   car->steerInput = 1.0f;
   car->ApplySteering(*car->FrontLeftWheelCollider);
   tx::Vec3 spin = car->rigid->angularVelocity();

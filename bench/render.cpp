@@ -1,0 +1,241 @@
+// Frame time of the renderer at 1280 x 720 with software OpenGL (Mesa's llvmpipe on a private
+// Xvfb server): a scene the size of the eight-car track demo -- a 2 km road ribbon, 500 scenery
+// boxes, 8 car-sized boxes, a camera behind the cars -- and a full race interface on top.
+//   cpu  time per frame on the main thread (what the renderer itself costs)
+//   fps  frames per second of wall time, each frame finished (glFinish) before the next
+// Set TARVIX_BENCH_SHOT=FILE to write the benchmarked picture as a PNG.
+#include <benchmark/benchmark.h>
+#include <epoxy/gl.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+
+#include "engine/core/Engine.h"
+#include "engine/core/Random.h"
+#include "engine/render/Camera.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/TextLabel3D.h"
+#include "engine/render/gl/GlyphAtlas.h"
+#include "engine/render/gl/Png.h"
+#include "engine/render/gl/Renderer.h"
+#include "engine/render/gl/UiGeometry.h"
+#include "engine/render/gl/VirtualDisplay.h"
+#include "engine/render/gl/Window.h"
+#include "engine/ui/Ui.h"
+
+namespace {
+
+constexpr int kWidth = 1280, kHeight = 720;
+constexpr float kRadius = 2000.0f / (2 * tx::kPi);  // a round 2 km circuit
+
+tx::MaterialRef material(const std::string& name, tx::Color c, const std::string& shader = "Standard") {
+  auto m = std::make_shared<tx::Material>(name);
+  m->setColor("_DiffuseColor", c);
+  m->shader = shader;
+  return m;
+}
+
+// The road as one ribbon: a vertex pair every 2 m, 12 m wide, with kerb colours at the edges.
+std::shared_ptr<tx::Mesh> roadRibbon() {
+  auto m = std::make_shared<tx::Mesh>();
+  const int segments = 1000;
+  for (int i = 0; i <= segments; ++i) {
+    float a = 2 * tx::kPi * static_cast<float>(i) / segments;
+    tx::Vec3 dir{std::cos(a), 0, std::sin(a)};
+    for (float side : {-6.0f, 6.0f}) {
+      m->vertices.push_back(dir * (kRadius + side));
+      m->normals.push_back(tx::Vec3::up());
+      m->uvs.push_back({side < 0 ? 0.0f : 1.0f, static_cast<float>(i) * 0.2f});
+      m->colors.push_back(i % 8 < 4 ? tx::Color{0.32f, 0.32f, 0.34f, 1} : tx::Color{0.36f, 0.36f, 0.38f, 1});
+    }
+  }
+  for (uint32_t i = 0; i < segments; ++i) {
+    uint32_t a = i * 2;
+    m->indices.insert(m->indices.end(), {a, a + 2, a + 1, a + 1, a + 2, a + 3});
+  }
+  return m;
+}
+
+void buildScene(tx::Scene& scene) {
+  tx::Random::seed(7);
+  // Camera behind the grid, low, looking along the road.
+  auto* cam = scene.createObject("Main Camera")->addComponent<tx::Camera>();
+  cam->object().tag = "MainCamera";
+  cam->farClip = 800;
+  float a0 = 0.05f;
+  tx::Vec3 camPos = tx::Vec3{std::cos(a0), 0, std::sin(a0)} * kRadius + tx::Vec3{0, 3.2f, 0};
+  cam->transform().setPosition(camPos);
+  cam->transform().lookAt(tx::Vec3{std::cos(a0 + 0.1f), 0, std::sin(a0 + 0.1f)} * kRadius +
+                          tx::Vec3{0, 1, 0});
+  auto* light = scene.createObject("Sun")->addComponent<tx::Light>();
+  light->transform().setEulerAngles({50, -30, 0});
+
+  auto* ground = scene.createObject("Ground")->addComponent<tx::MeshRenderer>();
+  ground->mesh = tx::Mesh::plane(1200, 1200, 8);
+  ground->transform().setPosition({0, -0.05f, 0});
+  ground->setSharedMaterial(material("grass", {0.28f, 0.5f, 0.22f, 1}));
+  auto* road = scene.createObject("Road")->addComponent<tx::MeshRenderer>();
+  road->mesh = roadRibbon();
+  road->setSharedMaterial(material("asphalt", tx::Color::white()));
+
+  // Scenery: boxes on both sides of the road, all the way round.
+  auto boxMesh = tx::Mesh::box({1, 1, 1});
+  tx::MaterialRef sceneryMats[3] = {material("stone", {0.6f, 0.58f, 0.55f, 1}),
+                                    material("tree", {0.16f, 0.36f, 0.14f, 1}),
+                                    material("barn", {0.55f, 0.2f, 0.15f, 1})};
+  for (int i = 0; i < 500; ++i) {
+    float a = 2 * tx::kPi * static_cast<float>(i) / 500;
+    float off = (i % 2 ? 1.0f : -1.0f) * tx::Random::range(14.0f, 60.0f);
+    auto* o = scene.createObject("Scenery");
+    o->transform().setPosition(tx::Vec3{std::cos(a), 0, std::sin(a)} * (kRadius + off) + tx::Vec3{0, 2, 0});
+    o->transform().setLocalScale(
+        {tx::Random::range(2.0f, 8.0f), tx::Random::range(2.0f, 9.0f), tx::Random::range(2.0f, 8.0f)});
+    o->transform().setEulerAngles({0, tx::Random::range(0.0f, 360.0f), 0});
+    auto* r = o->addComponent<tx::MeshRenderer>();
+    r->mesh = boxMesh;
+    r->setSharedMaterial(sceneryMats[i % 3]);
+  }
+  // Eight cars two by two on the grid, each with a label over it; one car trails smoke.
+  auto carMesh = tx::Mesh::box({1.8f, 1.4f, 4.2f});
+  for (int i = 0; i < 8; ++i) {
+    float a = a0 + 0.04f + 0.03f * static_cast<float>(i / 2);
+    float side = i % 2 ? 2.5f : -2.5f;
+    tx::Vec3 dir{std::cos(a), 0, std::sin(a)};
+    auto* o = scene.createObject("Car");
+    o->transform().setPosition(dir * (kRadius + side) + tx::Vec3{0, 0.7f, 0});
+    o->transform().setRotation(tx::Quat::lookRotation(tx::Vec3{-dir.z, 0, dir.x}));
+    auto* r = o->addComponent<tx::MeshRenderer>();
+    r->mesh = carMesh;
+    r->setSharedMaterial(material(
+        "car", {0.2f + 0.1f * static_cast<float>(i), 0.3f, 0.8f - 0.08f * static_cast<float>(i), 1}));
+    auto* label = o->createChild("Info")->addComponent<tx::TextLabel3D>();
+    label->transform().setLocalPosition({0, 1.6f, 0});
+    label->text = std::to_string(i + 1);
+  }
+  auto* smoke = scene.createObject("Smoke");
+  smoke->transform().setPosition(tx::Vec3{std::cos(a0 + 0.04f), 0, std::sin(a0 + 0.04f)} * (kRadius - 2.5f));
+  auto* ps = smoke->addComponent<tx::ParticleSystem>();
+  ps->loop = true;
+  ps->emissionRate = 120;
+  ps->additive = false;
+  ps->startColor = {0.8f, 0.8f, 0.8f, 0.5f};
+
+  // The race interface: gauges, buttons, a minimap and texts over the whole screen.
+  auto* cv = scene.createObject("Canvas");
+  cv->addComponent<tx::RectTransform>();
+  cv->addComponent<tx::Canvas>();
+  auto* scaler = cv->addComponent<tx::CanvasScaler>();
+  scaler->matchWidthOrHeight = 0.5f;
+  auto widget = [&](const std::string& name, tx::Vec2 anchor, tx::Rect r) {
+    auto* o = cv->createChild(name);
+    auto* rt = o->addComponent<tx::RectTransform>();
+    rt->setAnchors(anchor, anchor);
+    rt->setPivot(anchor);
+    rt->setSizeDelta({r.width, r.height});
+    rt->setAnchoredPosition({r.x, r.y});
+    return o;
+  };
+  const char* texts[] = {"LAP 1/3", "01:23.45", "1/8", "280 km/h", "暂停", "Нитро", "سرعة", "COINS 12500"};
+  for (int i = 0; i < 24; ++i) {
+    tx::Vec2 anchor{static_cast<float>(i % 6) / 5.0f, static_cast<float>(i / 6) / 3.0f};
+    auto* img = widget("Panel", anchor, {0, 0, 120, 56})->addComponent<tx::Image>();
+    img->setColor({0.05f, 0.07f, 0.1f, 0.6f});
+    if (i % 3 == 0) {
+      img->type = tx::Image::Type::Filled;
+      img->setFillAmount(0.7f);
+    }
+  }
+  for (int i = 0; i < 8; ++i) {
+    tx::Vec2 anchor{static_cast<float>(i % 4) / 3.0f, i < 4 ? 1.0f : 0.0f};
+    auto* t = widget("Text", anchor, {0, 0, 200, 40})->addComponent<tx::Text>();
+    t->setText(std::string("<color=yellow>") + texts[i] + "</color>");
+    t->setFontSize(22);
+    t->alignment = tx::TextAnchor::MiddleCenter;
+  }
+}
+
+struct Bench {
+  tx::gl::VirtualDisplay display;
+  tx::gl::Window window;
+  tx::gl::Renderer renderer;
+  std::string error;
+  bool ok = false;
+
+  Bench() {
+    if (!tx::gl::VirtualDisplay::available()) {
+      error = "Xvfb is not installed";
+      return;
+    }
+    if (!display.start(kWidth, kHeight, error)) return;
+    ::setenv("DISPLAY", display.name().c_str(), 1);
+    ::setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+    tx::gl::WindowSettings s;
+    s.width = kWidth;
+    s.height = kHeight;
+    s.vsync = false;
+    s.resizable = false;
+    if (!window.open(s, error) || !renderer.init(error)) return;
+    tx::Engine::reset();
+    tx::CanvasScaler::setScreenSize({kWidth, kHeight});
+    tx::engine().registerScene("bench", buildScene);
+    tx::engine().loadScene("bench");
+    tx::engine().frame(1.0f / 60);
+    ok = true;
+  }
+};
+
+Bench& bench() {
+  static Bench b;
+  return b;
+}
+
+void BM_RenderTrackFrame(benchmark::State& state) {
+  Bench& b = bench();
+  if (!b.ok) {
+    state.SkipWithError(b.error.c_str());
+    return;
+  }
+  for (auto _ : state) {
+    tx::engine().frame(1.0f / 60);  // particles and labels move as in a race
+    b.renderer.render(kWidth, kHeight, 1.0f / 60);
+    glFinish();
+    b.window.swap();
+  }
+  const auto& st = b.renderer.stats();
+  state.counters["fps"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["draws"] = st.drawCalls;
+  state.counters["triangles"] = static_cast<double>(st.triangles);
+  state.counters["culled"] = st.culled;
+  if (const char* shot = std::getenv("TARVIX_BENCH_SHOT")) {
+    std::vector<uint8_t> px;
+    b.renderer.render(kWidth, kHeight, 0);
+    std::string e;
+    if (b.renderer.readPixels(kWidth, kHeight, px)) tx::gl::writePng(shot, kWidth, kHeight, px, e);
+  }
+}
+BENCHMARK(BM_RenderTrackFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+
+// The interface alone, without the GPU: canvases to triangles (texts laid out once, then cached).
+void BM_InterfaceGeometry(benchmark::State& state) {
+  Bench& b = bench();
+  if (!b.ok) {
+    state.SkipWithError(b.error.c_str());
+    return;
+  }
+  tx::gl::GlyphAtlas atlas;
+  tx::gl::UiBuilder builder(atlas);
+  tx::gl::UiDrawList list;
+  for (auto _ : state) {
+    builder.build(list, {kWidth, kHeight});
+    benchmark::DoNotOptimize(list.vertices.data());
+  }
+  state.counters["vertices"] = static_cast<double>(list.vertices.size());
+}
+BENCHMARK(BM_InterfaceGeometry)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
