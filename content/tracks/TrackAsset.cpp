@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "content/tracks/CenterLine.h"
 #include "engine/assets/DataAsset.h"
 #include "engine/assets/ResourceStore.h"
 #include "engine/core/Log.h"
@@ -369,6 +370,24 @@ std::optional<TrackAsset> loadTrackAsset(const std::string& assetName, std::stri
     return std::nullopt;
   }
   auto asset = parseTrackAsset(data->json, assetName, error);
+  if (asset && !checkTrackRoutes(*asset, error)) asset.reset();
   if (!asset) tx::Log::error(error);
   return asset;
+}
+
+bool checkTrackRoutes(const TrackAsset& asset, std::string& error) {
+  CenterLineOptions opt;
+  opt.step = asset.step;
+  opt.wallOffset = asset.wall.offset;
+  opt.wallThickness = asset.wall.thickness;
+  opt.bridgeClearance = asset.bridgeClearance;
+  for (const TrackRoute& route : asset.routes) {
+    std::string why;
+    if (!buildCenterLine(route, opt, why)) {
+      error = asset.assetName + ": " + why;
+      return false;
+    }
+  }
+  error.clear();
+  return true;
 }

@@ -141,5 +141,10 @@ std::optional<TrackAsset> parseTrackAsset(const nlohmann::json& json, const std:
 // The asset of a race scene number ("tracks/track<N>").
 std::string trackAssetName(int sceneId);
 
-// Loads through the resource store. Failures are logged and named as in parseTrackAsset.
+// Loads through the resource store and checks that every route makes a closed loop. Failures are
+// logged and named as in parseTrackAsset.
 std::optional<TrackAsset> loadTrackAsset(const std::string& assetName, std::string& error);
+
+// Builds every route's centre line: false, with the asset and route named in `error`, when one cannot
+// make a closed, drivable loop.
+bool checkTrackRoutes(const TrackAsset& asset, std::string& error);

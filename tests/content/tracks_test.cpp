@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <map>
 
 #include "content/tracks/TrackLayoutData.h"
 #include "engine/assets/ResourceStore.h"
+#include "engine/core/Log.h"
 #include "tests/content/track_fixtures.h"
 
 using nlohmann::json;
@@ -336,4 +340,19 @@ TEST_F(TrackAssets, MissingAssetIsAnErrorNamingIt) {
   std::string error;
   EXPECT_FALSE(loadTrackAsset(trackAssetName(42), error));
   EXPECT_NE(error.find("tracks/track42"), std::string::npos) << error;
+}
+
+TEST_F(TrackAssets, AnAssetThatCannotCloseIsRefusedAtLoad) {
+  auto dir = std::filesystem::temp_directory_path() / ("tarvix-tracks-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(dir / "tracks");
+  std::ofstream(dir / "tracks" / "track3.json") << trackfix::asset(json::array({{0, 0, 0}, {0, 0, 150}})).dump();
+  tx::ResourceStore::get().setRoot(dir);
+  tx::LogCapture log;
+  std::string error;
+  EXPECT_FALSE(loadTrackAsset(trackAssetName(3), error));
+  EXPECT_NE(error.find("tracks/track3"), std::string::npos) << error;
+  EXPECT_NE(error.find("at least 3 control points"), std::string::npos) << error;
+  EXPECT_TRUE(log.contains(tx::LogLevel::Error, "tracks/track3"));
+  tx::ResourceStore::get().reset();
+  std::filesystem::remove_all(dir);
 }
