@@ -1,5 +1,6 @@
 #include "game/data/Car.h"
 
+#include "engine/core/Log.h"
 #include "game/data/SaveStore.h"
 
 namespace {
@@ -9,6 +10,7 @@ GameDataGet& tables() { return *GameDataGet::Instance; }
 
 Car::Car(int carId, tx::Color c, std::string name) : id(carId), carname(std::move(name)) {
   level = static_cast<int>(tables().GetCarInfos(id).size()) - 1;
+  if (level < 0) tx::Log::error("car " + std::to_string(id) + " has no rows in the car table");
   carRate = tables().GetCarInfoRate(id).value_or(CarLevel::C);
   CarPrice p = tables().GetCarInfoCoinOrDiaAndPrice(id).value_or(CarPrice{});
   coinsOrDia = p.isCoins;
@@ -62,7 +64,10 @@ bool Car::NextFuelCoinsOrDiamond() const { return tables().GetCarInfoNos(id, fue
 bool Car::NextAccCoinsOrPrice() const { return tables().GetCarInfoAcc(id, accLevel + 1).value_or(CarUpData{}).isCoins; }
 
 void Car::UnColorLocked(int i) {
-  if (i < 0 || i >= ColorCount) return;
+  if (i < 0 || i >= ColorCount) {
+    tx::Log::error("no paint colour " + std::to_string(i));
+    return;
+  }
   colorLockeds[i] = false;
   SaveStore::SetBool(key(STR_COLORLODKED, i), false);
 }

@@ -3,6 +3,8 @@
 #include "engine/core/Log.h"
 #include "game/data/CarManager.h"
 #include "game/data/PlayerManager.h"
+#include "game/data/TextLuangerManager.h"
+#include "game/ui/MessageWindow.h"
 #include "game/shell/GameContext.h"
 #include "game/shell/SoundManager.h"
 
@@ -14,12 +16,19 @@ const std::string& GoodMono::GoodName() const {
 void GoodMono::Init(int goodid) {
   goodinfo = GameDataGet::Instance->GetGoodInfo(goodid);
   if (!goodinfo) return;
-  if (GameContext::gameContext) GameContext::gameContext->ProDictionary[goodinfo->itemName] = this;
+  if (GameContext::gameContext)
+    GameContext::gameContext->ProDictionary[goodinfo->itemName] = this;
+  else
+    tx::Log::error("GoodMono: no application root to register " + goodinfo->itemName + " with");
 }
 
 void GoodMono::GetSomething() {
   if (!goodinfo) {
     tx::Log::error("GoodMono on '" + object().name + "' has no goods row");
+    return;
+  }
+  if (!PlayerManager::Instance) {
+    tx::Log::error("GoodMono: no player profile to grant to");
     return;
   }
   PlayerManager& pm = *PlayerManager::Instance;
@@ -33,6 +42,13 @@ void GoodMono::GetSomething() {
       CarManager::Instance->UnLockedAllCar();
     else
       for (int id : goodinfo->carids) CarManager::Instance->UnLockedOneCar(id);
+  }
+  std::string message = TextLuangerManager::GetStringById(goodinfo->des).value_or("");
+  if (MessageWindow::Instance) {
+    if (tusi)
+      MessageWindow::Instance->ShowMessageTusi(message);
+    else
+      MessageWindow::Instance->ShowGiftOrAward(nullptr, message);
   }
   pm.SetGoodHave(goodinfo->id);
   if (SoundManager::Instance) SoundManager::Instance->PlayAudio("reward");

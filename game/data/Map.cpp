@@ -31,7 +31,12 @@ Map::Map(int mapId) : id(mapId) {
   level_unlock_price_type = d.level_unlock_price_type;
   level_unlock_price = d.level_unlock_price;
   des = d.desc;
-  gameMode = static_cast<GameMode>(d.mode);
+  if (d.mode >= 0 && d.mode <= 3) {
+    gameMode = static_cast<GameMode>(d.mode);
+  } else {
+    tx::Log::error("map " + std::to_string(id) + ": mode " + std::to_string(d.mode) + " is not a race mode");
+    gameMode = GameMode::Classics;
+  }
   for (int aiid : d.aiids) {
     if (auto ai = GameDataGet::Instance->GetAiCarData(aiid))
       aiCars.emplace_back(ai->carname, ai->cl, ai->maxspeed, ai->acc);

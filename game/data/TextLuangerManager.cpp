@@ -26,6 +26,10 @@ void readTable(Fn&& each) {
 }  // namespace
 
 void TextLuangerManager::InitDicByLuange(LanguageType lt) {
+  if (!LanguageColumnName(lt)) {
+    tx::Log::error("language " + std::to_string(static_cast<int>(lt)) + " has no text column; using English");
+    lt = LanguageType::English;
+  }
   aiRacerName = {};
   LuangeTagDictionary = {};
   LuangeIntDictionary = {};

@@ -67,7 +67,10 @@ void GameContext::onCreate() {
       MapManager::Instance->UnLockedEpisode(i);
   }
 
-  if (auto* sound = getComponent<SoundManager>()) sound->Init();
+  if (auto* sound = getComponent<SoundManager>())
+    sound->Init();
+  else
+    tx::Log::error("GameContext: the root object has no SoundManager");
   TextLuangerManager::InitDicByLuange(static_cast<LanguageType>(SetManager::Instance->Language()));
   gameConfig = GameConfig{};
 }

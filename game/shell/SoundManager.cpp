@@ -4,6 +4,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
+#include "game/data/SaveStore.h"
 #include "game/data/SetManager.h"
 #include "game/shell/ResManager.h"
 
@@ -110,5 +111,6 @@ void SoundManager::PlayAudioUninterrupted(const std::string& name, bool) {
 
 void SoundManager::SetMute(bool v) {
   mute = v;
+  SaveStore::SetBool(STR_MUTE, v);
   if (v) StopBGM();
 }

@@ -230,3 +230,80 @@ TEST(Settings, FreshInstallDefaultsAndRestart) {
 }
 
 }  // namespace
+
+#include "engine/core/Engine.h"
+#include "engine/ui/Text.h"
+#include "game/data/GoodMono.h"
+#include "game/data/TextLuangerManager.h"
+#include "game/shell/GameContext.h"
+
+namespace {
+
+TEST(MapProgress, WinningTheExamOnlyWritesItsEpisodeLock) {
+  GameFixture g;
+  MapManager& mm = g.maps();
+  mm.Episodes[0]->SetEpisodeLocked(true);
+  mm.currentMap = mm.mapList[2].get();  // episode 0's exam
+  mm.UnLockedNextEpisodeOrNextMap();
+  EXPECT_FALSE(mm.Episodes[0]->EpisodeLocked());
+  EXPECT_TRUE(mm.mapList[1]->Locked());
+  EXPECT_TRUE(mm.Episodes[1]->EpisodeLocked());
+  EXPECT_EQ(mm.currentMap, mm.mapList[2].get());
+  mm.currentMap = nullptr;
+  EXPECT_EQ(mm.GetCurrentMapInEpisode(), 0);
+  EXPECT_EQ(mm.GetCurrentMapInEpisodeIndex(), 0);
+}
+
+TEST(MapProgress, EachEpisodeRemembersItsLastReachedRegularMap) {
+  GameFixture g;
+  g.maps().UnLockedEpisode(1);  // every map of episode 1, exam included
+  g.restart();
+  EXPECT_EQ(g.maps().Episodes[1]->currentMapIndexIn, 1);  // the exam never counts
+  EXPECT_EQ(g.maps().Episodes[0]->currentMapIndexIn, 0);
+}
+
+TEST(Settings, LanguageChangeIsSavedAndRetextsAtOnce) {
+  GameFixture g;
+  tx::engine().registerScene("S", [](tx::Scene&) {});
+  tx::engine().loadScene("S");
+  tx::engine().frame(0.02f);
+  TextLuangerManager::InitDicByLuange(LanguageType::English);
+  tx::SceneObject* o = tx::engine().activeScene()->createObject("label");
+  auto* text = o->addComponent<tx::Text>();
+  o->addComponent<UIWjTextTag>()->textTag = TextTag::Coin;
+  tx::engine().frame(0.02f);
+  EXPECT_EQ(text->text(), "tag3");
+  g.settings().SetLanguage(static_cast<int>(LanguageType::Chinese));
+  EXPECT_EQ(text->text(), "标签3");
+  g.restart();
+  EXPECT_EQ(g.settings().Language(), 1);
+}
+
+TEST(Goods, GrantingAddsCurrenciesUnlocksCarsAndMarksTheItem) {
+  GameFixture g;
+  tx::engine().registerScene("S", [](tx::Scene&) {});
+  tx::engine().loadScene("S");
+  tx::engine().frame(0.02f);
+  auto* pack = tx::engine().activeScene()->createObject("pack")->addComponent<GoodMono>();
+  pack->Init(4);  // 3000 coins, 5 nitro, cars 2 and 4
+  pack->GetSomething();
+  EXPECT_EQ(g.player().Coins(), 1000 + 3000);
+  EXPECT_EQ(g.player().Nos(), 3 + 5);
+  EXPECT_FALSE(g.cars().cars[2]->Locked());
+  EXPECT_FALSE(g.cars().cars[4]->Locked());
+  EXPECT_TRUE(g.cars().cars[3]->Locked());
+  EXPECT_TRUE(g.player().CheckForHave(4));
+  EXPECT_FALSE(g.player().RemoveAds());
+
+  auto* gift = tx::engine().activeScene()->createObject("gift")->addComponent<GoodMono>();
+  gift->Init(3);  // super.gift: every car, ads off
+  gift->GetSomething();
+  for (auto& car : g.cars().cars) EXPECT_FALSE(car->Locked());
+  EXPECT_TRUE(g.player().RemoveAds());
+  auto* coins = tx::engine().activeScene()->createObject("coins")->addComponent<GoodMono>();
+  coins->Init(0);  // no ads flag: a purchase never turns them back on
+  coins->GetSomething();
+  EXPECT_TRUE(g.player().RemoveAds());
+}
+
+}  // namespace

@@ -253,3 +253,55 @@ TEST_F(ShellComponents, RenderSortingSetsQueueOnOwnOrChildrenMaterials) {
 }
 
 }  // namespace
+
+#include "game/data/GoodMono.h"
+#include "game/shell/LoadLevelUnDestroy.h"
+
+namespace {
+
+TEST_F(RootTest, ConfirmedPurchaseGrantsThroughTheLastRegisteredItem) {
+  registerMenu(false);
+  tx::engine().loadScene("Garage");
+  tx::engine().frame(1.0f / 60);
+  GameContext& ctx = *GameContext::gameContext;
+  tx::LogCapture log;
+  ctx.GetDiaEvent("com.example.dia1");  // known product, nobody handles it yet
+  ctx.GetDiaEvent("no.such.product");
+  EXPECT_EQ(log.count(tx::LogLevel::Error), 2);
+  EXPECT_EQ(PlayerManager::Instance->Tickets(), 20);
+
+  auto* shopItem = tx::engine().activeScene()->createObject("shop")->addComponent<GoodMono>();
+  shopItem->Init(1);
+  auto* pauseItem = tx::engine().activeScene()->createObject("pause")->addComponent<GoodMono>();
+  pauseItem->Init(1);
+  EXPECT_EQ(ctx.ProDictionary["com.example.dia1"].get(), pauseItem);
+  ctx.GetDiaEvent("com.example.dia1");
+  EXPECT_EQ(PlayerManager::Instance->Tickets(), 80);
+}
+
+TEST(KeepAliveHolders, FirstCopySurvivesLoadsAndEachClassGuardsItsOwn) {
+  tx::Engine::reset();
+  LoadLevelUnDestroy::Instance = nullptr;
+  LoadLevelUnDestroyLc::Instance = nullptr;
+  tx::engine().registerScene("S", [](tx::Scene& s) {
+    s.createObject("Holder")->addComponent<LoadLevelUnDestroy>();
+    s.createObject("HolderLc")->addComponent<LoadLevelUnDestroyLc>();
+  });
+  tx::engine().loadScene("S");
+  tx::engine().frame(0.02f);
+  tx::SceneObject* first = LoadLevelUnDestroy::Instance.get();
+  ASSERT_NE(first, nullptr);
+  ASSERT_TRUE(LoadLevelUnDestroyLc::Instance);
+  EXPECT_NE(LoadLevelUnDestroyLc::Instance.get(), first);
+  tx::engine().loadScene("S");
+  tx::engine().frame(0.02f);
+  tx::engine().frame(0.02f);
+  EXPECT_EQ(LoadLevelUnDestroy::Instance.get(), first);
+  int holders = 0;
+  for (auto& r : tx::engine().keepAliveScene().roots()) holders += r->name == "Holder";
+  EXPECT_EQ(holders, 1);
+  EXPECT_EQ(tx::engine().activeScene()->findByName("Holder"), nullptr);
+  tx::Engine::reset();
+}
+
+}  // namespace
