@@ -39,14 +39,16 @@ static void BM_EightCarsOnePhysicsStep(benchmark::State& state) {
     g->tag = Tag::Road;
     g->layer = vehicle_layers::road();
     const float h = 5000.0f;
-    g->addComponent<tx::MeshCollider>()->setMesh({{-h, 0, -h}, {h, 0, -h}, {h, 0, h}, {-h, 0, h}}, {0, 2, 1, 0, 3, 2});
+    g->addComponent<tx::MeshCollider>()->setMesh({{-h, 0, -h}, {h, 0, -h}, {h, 0, h}, {-h, 0, h}},
+                                                 {0, 2, 1, 0, 3, 2});
   });
   tx::engine().loadScene("Track");
   tx::engine().frame(0.0f);
 
   // The player's car and seven opponents on a grid, all at full throttle, each on its own circle.
   std::vector<Zelk_CarControllerV3*> cars;
-  const char* opponents[] = {"AI_Hornet", "AI_Viper", "AI_Cobra", "AI_Falcon", "AI_Mamba", "AI_Phantom", "AI_Kraken"};
+  const char* opponents[] = {"AI_Hornet", "AI_Viper",   "AI_Cobra", "AI_Falcon",
+                             "AI_Mamba",  "AI_Phantom", "AI_Kraken"};
   for (int i = 0; i < 8; ++i) {
     std::string name = i == 7 ? playerCarTemplateName("Sabre") : opponentTemplateName(opponents[i]);
     auto tmpl = store.load<tx::ObjectTemplate>(name);

@@ -30,8 +30,8 @@ namespace {
 
 // Suspension shared by every car: travel, spring relaxed at half travel, about 2.5 Hz per corner.
 constexpr float kSuspensionDistance = 0.22f;
-constexpr float kSpringPerKg = 60.0f;   // N/m per kg of car
-constexpr float kDamperPerKg = 3.0f;    // N·s/m per kg of car
+constexpr float kSpringPerKg = 60.0f;  // N/m per kg of car
+constexpr float kDamperPerKg = 3.0f;   // N·s/m per kg of car
 constexpr float kGroundClearance = 0.2f;
 
 tx::MaterialRef sharedMaterial(const char* name, tx::Color color, const char* shader = "Standard",
@@ -48,8 +48,10 @@ struct SharedLooks {
   tx::MaterialRef tyre = sharedMaterial("Car tyre", {0.07f, 0.07f, 0.075f});
   tx::MaterialRef rim = sharedMaterial("Car rim", {0.72f, 0.73f, 0.76f});
   tx::MaterialRef trim = sharedMaterial("Car trim", {0.09f, 0.09f, 0.10f});
-  tx::MaterialRef headlight = sharedMaterial("Car headlight", {1.0f, 0.97f, 0.86f}, "Unlit", {1.0f, 0.97f, 0.86f});
-  tx::MaterialRef taillight = sharedMaterial("Car taillight", {0.85f, 0.05f, 0.04f}, "Unlit", {0.9f, 0.05f, 0.04f});
+  tx::MaterialRef headlight =
+      sharedMaterial("Car headlight", {1.0f, 0.97f, 0.86f}, "Unlit", {1.0f, 0.97f, 0.86f});
+  tx::MaterialRef taillight =
+      sharedMaterial("Car taillight", {0.85f, 0.05f, 0.04f}, "Unlit", {0.9f, 0.05f, 0.04f});
   tx::MaterialRef shadow = sharedMaterial("Car blob shadow", {0.0f, 0.0f, 0.0f, 0.45f}, "Transparent");
 };
 
@@ -77,7 +79,9 @@ tx::SceneObject* meshPart(tx::SceneObject& parent, const std::string& name, cons
 // A flat quad in the local x/y plane facing -z, as the shadow follower expects.
 tx::MeshRef quadXY(float halfWidth, float halfHeight) {
   auto m = std::make_shared<tx::Mesh>();
-  m->vertices = {{-halfWidth, -halfHeight, 0}, {halfWidth, -halfHeight, 0}, {halfWidth, halfHeight, 0},
+  m->vertices = {{-halfWidth, -halfHeight, 0},
+                 {halfWidth, -halfHeight, 0},
+                 {halfWidth, halfHeight, 0},
                  {-halfWidth, halfHeight, 0}};
   m->normals.assign(4, {0, 0, -1});
   m->uvs = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
@@ -91,9 +95,12 @@ struct CabinShape {
 };
 CabinShape cabinOf(CarShape shape) {
   switch (shape) {
-    case CarShape::Hatch: return {0.55f, 0.42f, -0.12f, 0.46f};
-    case CarShape::Coupe: return {0.42f, 0.36f, -0.06f, 0.50f};
-    case CarShape::Wedge: return {0.36f, 0.32f, 0.04f, 0.52f};
+    case CarShape::Hatch:
+      return {0.55f, 0.42f, -0.12f, 0.46f};
+    case CarShape::Coupe:
+      return {0.42f, 0.36f, -0.06f, 0.50f};
+    case CarShape::Wedge:
+      return {0.36f, 0.32f, 0.04f, 0.52f};
   }
   return {0.45f, 0.38f, 0.0f, 0.5f};
 }
@@ -161,9 +168,9 @@ void buildCar(tx::SceneObject& root, const CarSpec& spec) {
   box->setSize({W, H - boxBottom, L});
   box->setCenter({0.0f, boxBottom + (H - boxBottom) * 0.5f, 0.0f});
   tx::PhysicMaterial paint;
-  paint.dynamicFriction = 0.25f;
-  paint.staticFriction = 0.3f;
-  paint.bounciness = 0.1f;
+  paint.dynamicFriction = 0.05f;
+  paint.staticFriction = 0.05f;
+  paint.bounciness = 0.0f;
   box->setMaterial(paint);
 
   // Low centre of mass a little ahead of the middle: the car settles and turns in, it does not tip.
@@ -188,31 +195,34 @@ void buildCar(tx::SceneObject& root, const CarSpec& spec) {
   meshPart(*model, "Body", {0.0f, lowerY, 0.0f}, tx::Mesh::box({W, lowerH, L}), bodyMat, carLayer);
   const float cabinH = H * cab.height;
   const float cabinY = boxBottom + lowerH + cabinH * 0.5f;
-  meshPart(*model, "Cabin", {0.0f, cabinY, cab.offset * L}, tx::Mesh::box({W * 0.86f, cabinH, L * cab.length}),
-           windowMat, carLayer);
+  meshPart(*model, "Cabin", {0.0f, cabinY, cab.offset * L},
+           tx::Mesh::box({W * 0.86f, cabinH, L * cab.length}), windowMat, carLayer);
   meshPart(*model, "Roof", {0.0f, cabinY + cabinH * 0.5f, cab.offset * L},
            tx::Mesh::box({W * 0.84f, 0.05f, L * cab.length * 0.8f}), bodyMat, carLayer);
-  meshPart(*model, "Front Bumper", {0.0f, boxBottom + 0.12f, L * 0.5f + 0.04f}, tx::Mesh::box({W * 0.96f, 0.2f, 0.1f}),
-           shared.trim, carLayer);
-  meshPart(*model, "Rear Bumper", {0.0f, boxBottom + 0.12f, -L * 0.5f - 0.04f}, tx::Mesh::box({W * 0.96f, 0.2f, 0.1f}),
-           shared.trim, carLayer);
-  meshPart(*model, "Stripe", {0.0f, boxBottom + lowerH + 0.005f, L * 0.25f}, tx::Mesh::box({W * 0.22f, 0.01f, L * 0.45f}),
-           spoilerMat, carLayer);
+  meshPart(*model, "Front Bumper", {0.0f, boxBottom + 0.12f, L * 0.5f + 0.04f},
+           tx::Mesh::box({W * 0.96f, 0.2f, 0.1f}), shared.trim, carLayer);
+  meshPart(*model, "Rear Bumper", {0.0f, boxBottom + 0.12f, -L * 0.5f - 0.04f},
+           tx::Mesh::box({W * 0.96f, 0.2f, 0.1f}), shared.trim, carLayer);
+  meshPart(*model, "Stripe", {0.0f, boxBottom + lowerH + 0.005f, L * 0.25f},
+           tx::Mesh::box({W * 0.22f, 0.01f, L * 0.45f}), spoilerMat, carLayer);
   for (float side : {-1.0f, 1.0f}) {
-    meshPart(*model, side < 0 ? "Headlight L" : "Headlight R", {side * W * 0.34f, lowerY + lowerH * 0.2f, L * 0.5f + 0.01f},
+    meshPart(*model, side < 0 ? "Headlight L" : "Headlight R",
+             {side * W * 0.34f, lowerY + lowerH * 0.2f, L * 0.5f + 0.01f},
              tx::Mesh::box({W * 0.2f, 0.1f, 0.04f}), shared.headlight, carLayer);
-    meshPart(*model, side < 0 ? "Taillight L" : "Taillight R", {side * W * 0.36f, lowerY + lowerH * 0.2f, -L * 0.5f - 0.01f},
+    meshPart(*model, side < 0 ? "Taillight L" : "Taillight R",
+             {side * W * 0.36f, lowerY + lowerH * 0.2f, -L * 0.5f - 0.01f},
              tx::Mesh::box({W * 0.18f, 0.08f, 0.04f}), shared.taillight, carLayer);
   }
   if (spec.wing) {
     const float wingY = boxBottom + lowerH + 0.28f;
-    meshPart(*model, "Wing", {0.0f, wingY, -L * 0.46f}, tx::Mesh::box({W * 0.9f, 0.05f, 0.34f}), spoilerMat, carLayer);
+    meshPart(*model, "Wing", {0.0f, wingY, -L * 0.46f}, tx::Mesh::box({W * 0.9f, 0.05f, 0.34f}), spoilerMat,
+             carLayer);
     for (float side : {-1.0f, 1.0f})
       meshPart(*model, side < 0 ? "Wing Post L" : "Wing Post R", {side * W * 0.3f, wingY - 0.14f, -L * 0.44f},
                tx::Mesh::box({0.05f, 0.28f, 0.12f}), spoilerMat, carLayer);
   } else {
-    meshPart(*model, "Lip Spoiler", {0.0f, boxBottom + lowerH + 0.03f, -L * 0.48f}, tx::Mesh::box({W * 0.8f, 0.06f, 0.16f}),
-             spoilerMat, carLayer);
+    meshPart(*model, "Lip Spoiler", {0.0f, boxBottom + lowerH + 0.03f, -L * 0.48f},
+             tx::Mesh::box({W * 0.8f, 0.06f, 0.16f}), spoilerMat, carLayer);
   }
 
   // Wheels: the suspension point at full compression, the mesh where the wheel rests.
@@ -227,7 +237,9 @@ void buildCar(tx::SceneObject& root, const CarSpec& spec) {
     const char* name;
     float x, z;
   };
-  const Corner corners[4] = {{"FL", -halfTrack, halfBase}, {"FR", halfTrack, halfBase}, {"RL", -halfTrack, -halfBase},
+  const Corner corners[4] = {{"FL", -halfTrack, halfBase},
+                             {"FR", halfTrack, halfBase},
+                             {"RL", -halfTrack, -halfBase},
                              {"RR", halfTrack, -halfBase}};
   tx::Ref<tx::SceneObject> meshes[4];
   tx::Ref<Zelk_WheelCollider> wheels[4];
@@ -252,11 +264,11 @@ void buildCar(tx::SceneObject& root, const CarSpec& spec) {
     // The mesh node turns with the wheel; its parts lie across it.
     const tx::Quat across = tx::Quat::euler(0.0f, 0.0f, 90.0f);
     const float outward = c.x < 0 ? -1.0f : 1.0f;
-    tx::SceneObject* tyre = meshPart(*m, "Tyre", {}, tx::Mesh::cylinder(r, tyreWidth, 18), shared.tyre, carLayer);
+    tx::SceneObject* tyre =
+        meshPart(*m, "Tyre", {}, tx::Mesh::cylinder(r, tyreWidth, 18), shared.tyre, carLayer);
     tyre->transform().setLocalRotation(across);
-    tx::SceneObject* rim =
-        meshPart(*m, "Rim", {outward * (tyreWidth * 0.5f + 0.005f), 0, 0}, tx::Mesh::cylinder(r * 0.62f, 0.02f, 12),
-                 shared.rim, carLayer);
+    tx::SceneObject* rim = meshPart(*m, "Rim", {outward * (tyreWidth * 0.5f + 0.005f), 0, 0},
+                                    tx::Mesh::cylinder(r * 0.62f, 0.02f, 12), shared.rim, carLayer);
     rim->transform().setLocalRotation(across);
     meshes[i] = m;
   }
@@ -279,8 +291,8 @@ void buildCar(tx::SceneObject& root, const CarSpec& spec) {
     lf->size = 0.08f;
     lf->ghosts = false;
   }
-  tx::SceneObject* shadow = meshPart(root, "Shadow", {0.0f, 0.03f, 0.0f}, quadXY(W * 0.5f + 0.12f, L * 0.5f + 0.15f),
-                                     shared.shadow, carLayer);
+  tx::SceneObject* shadow = meshPart(root, "Shadow", {0.0f, 0.03f, 0.0f},
+                                     quadXY(W * 0.5f + 0.12f, L * 0.5f + 0.15f), shared.shadow, carLayer);
   shadow->getComponent<tx::MeshRenderer>()->castShadows = false;
   shadow->transform().setLocalRotation(tx::Quat::euler(90.0f, 0.0f, 0.0f));
   shadow->addComponent<Zelk_ShadowRotConst>();
@@ -341,7 +353,9 @@ void buildCar(tx::SceneObject& root, const CarSpec& spec) {
 
 std::vector<std::string> checkCarTemplate(const tx::SceneObject& root, const std::string& assetName) {
   std::vector<std::string> problems;
-  auto problem = [&](const std::string& what) { problems.push_back("car template \"" + assetName + "\": " + what); };
+  auto problem = [&](const std::string& what) {
+    problems.push_back("car template \"" + assetName + "\": " + what);
+  };
   if (!root.compareTag(Tag::Player) && !root.compareTag(Tag::AI))
     problem("root is tagged \"" + root.tag + "\", not \"Player\" or \"AI\"");
   if (root.layer != vehicle_layers::car()) problem("root is not on layer \"Car\"");
@@ -359,7 +373,8 @@ std::vector<std::string> checkCarTemplate(const tx::SceneObject& root, const std
       problem(std::string("no wheel \"") + wheel + "\"");
       continue;
     }
-    if (w->layer != vehicle_layers::wheel()) problem(std::string("wheel \"") + wheel + "\" is not on layer \"Wheel\"");
+    if (w->layer != vehicle_layers::wheel())
+      problem(std::string("wheel \"") + wheel + "\" is not on layer \"Wheel\"");
     if (!w->getComponent<tx::WheelCollider>() || !w->getComponent<Zelk_WheelCollider>())
       problem(std::string("wheel \"") + wheel + "\" lacks its wheel collider");
   }

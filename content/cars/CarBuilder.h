@@ -11,29 +11,29 @@ class SceneObject;
 
 // Body shapes the builder knows.
 enum class CarShape {
-  Hatch,   // short, tall cabin far back
-  Coupe,   // long bonnet, cabin in the middle
-  Wedge,   // low, cabin forward, big wing
+  Hatch,  // short, tall cabin far back
+  Coupe,  // long bonnet, cabin in the middle
+  Wedge,  // low, cabin forward, big wing
 };
 
 // Everything that makes one car template: its look and its tuning. Performance values are the car
 // table's factory step (the race overwrites them with the player's upgrades or the opponent row).
 struct CarSpec {
-  std::string name;     // root object name (the car's name in the game)
-  std::string tag;      // "Player" or "AI"
+  std::string name;  // root object name (the car's name in the game)
+  std::string tag;   // "Player" or "AI"
   CarShape shape = CarShape::Coupe;
   tx::Color body;
   tx::Color spoiler;
-  tx::Vec3 size;        // length along z, width x, height y, metres
-  bool wing = false;    // a rear wing in the spoiler colour
+  tx::Vec3 size;      // length along z, width x, height y, metres
+  bool wing = false;  // a rear wing in the spoiler colour
 
-  float mass = 1200.0f;        // kg
-  float maxspeed = 200.0f;     // km/h
-  float tableAcc = 300.0f;     // the table's acceleration (engine torque = engineTorqueFromTable)
+  float mass = 1200.0f;     // kg
+  float maxspeed = 200.0f;  // km/h
+  float tableAcc = 300.0f;  // the table's acceleration (engine torque = engineTorqueFromTable)
   float brakeTorque = 2000.0f;
   int totalGears = 5;
   float wheelRadius = 0.33f;
-  float forwardStiffness = 2.2f;   // tyre grip along and across the wheel
+  float forwardStiffness = 4.5f;  // tyre grip along and across the wheel
   float sidewaysStiffness = 1.6f;
   BehaviorType behavior = BehaviorType::Racing;
 };
@@ -47,7 +47,8 @@ void buildCar(tx::SceneObject& root, const CarSpec& spec);
 // What is wrong with a car template, one line per problem, each naming the asset; empty when it is whole.
 std::vector<std::string> checkCarTemplate(const tx::SceneObject& root, const std::string& assetName);
 
-// Builds the car and logs every problem of the result as an error (a broken template is a clear error at load).
+// Builds the car and logs every problem of the result as an error (a broken template is a clear error at
+// load).
 void buildCarTemplate(tx::SceneObject& root, const CarSpec& spec, const std::string& assetName);
 
 // Template of the dust each wheel raises while it slides ("Cars/WheelDust").

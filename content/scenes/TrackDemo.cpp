@@ -10,7 +10,6 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
-#include "engine/physics/PhysicsSystem.h"
 #include "game/data/GameDataGet.h"
 #include "game/data/TextLuangerManager.h"
 #include "game/shell/GameContext.h"
@@ -68,12 +67,6 @@ std::vector<std::string> racerNames(size_t count) {
   return names;
 }
 
-// Every demo scene steps the physics of its cars; one subsystem for the process.
-tx::PhysicsSystem& physicsSystem() {
-  static tx::PhysicsSystem system;
-  return system;
-}
-
 }  // namespace
 
 TrackAIObjects attachTrackAI(const TrackLayoutObjects& layout) {
@@ -110,7 +103,6 @@ void registerTrackDemoScenes() {
 
 void buildTrackDemoScene(tx::Scene& scene, int track) {
   buildRootObject(scene);
-  tx::engine().addSubsystem(&physicsSystem());
 
   std::string error;
   auto asset = loadTrackAsset(trackAssetName(track), error);

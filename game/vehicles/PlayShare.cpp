@@ -15,7 +15,8 @@ void PlayShare::onCreate() {
 
 void PlayShare::onStart() {
   wheels.clear();
-  for (Zelk_WheelCollider* w : object().getComponentsInChildren<Zelk_WheelCollider>(true)) wheels.emplace_back(w);
+  for (Zelk_WheelCollider* w : object().getComponentsInChildren<Zelk_WheelCollider>(true))
+    wheels.emplace_back(w);
 }
 
 void PlayShare::onPhysicsStep() {

@@ -10,7 +10,9 @@
 // value into a car (the player's initialEngineTorque, SetAiInfo's engineTorque) it writes
 // engineTorqueFromTable(value): a base every engine has plus a share per point of acceleration. The
 // slowest car then has about 3700 Nm, where +3000 is a strong boost, and the fastest about 9600 Nm.
-inline constexpr float kTableTorqueBase = 3000.0f;
-inline constexpr float kTableTorquePerAcc = 10.0f;
+inline constexpr float kTableTorqueBase = 1000.0f;
+inline constexpr float kTableTorquePerAcc = 12.0f;
 
-inline float engineTorqueFromTable(float tableAcc) { return kTableTorqueBase + kTableTorquePerAcc * tableAcc; }
+inline float engineTorqueFromTable(float tableAcc) {
+  return kTableTorqueBase + kTableTorquePerAcc * tableAcc;
+}

@@ -115,6 +115,7 @@ void Zelk_AICarController::onPhysicsStep() {
   if (isRaycast) FixedRaycasts();
   ApplyTorques();
   Resetting();
+  LostTrackCheck();
   if (usefulling) {
     usedFullTimer -= tx::clock().deltaTime;
     if (usedFullTimer <= 0.0f) {
@@ -150,6 +151,13 @@ Zelk_AICarController::Pedals Zelk_AICarController::DrivePedals(float speed, floa
   return p;
 }
 
+float Zelk_AICarController::NavigatorSteer(const tx::Vec3& wish) {
+  // A path that leads back behind the car (after a spin) gets full lock towards it; read by its
+  // sideways part alone it would give next to no steering, and the car would race the wrong way.
+  if (wish.z < 0.0f) return wish.x < 0.0f ? -1.0f : 1.0f;
+  return tx::clamp(1.5f * wish.x, -1.0f, 1.0f);
+}
+
 float Zelk_AICarController::LimitedGas(float gas, float speed, float maximumSpeed, bool limitSpeed) {
   if (!limitSpeed) return gas;
   return gas * tx::clamp01(tx::lerp(10.0f, 0.0f, ratio(speed, maximumSpeed)));
@@ -164,7 +172,7 @@ void Zelk_AICarController::Navigation() {
   float navSteer = 0.0f;
   if (navigator) {
     tx::Vec3 wish = transform().inverseTransformDirection(navigator->desiredVelocity());
-    navSteer = tx::clamp(1.5f * wish.x, -1.0f, 1.0f);
+    navSteer = NavigatorSteer(wish);
     // Off the mesh the agent keeps its last desired velocity and takes no new destination.
     if (navigator->isOnNavMesh()) {
       if (_AIType == AIType::ChaseTarget) {
@@ -270,6 +278,34 @@ void Zelk_AICarController::Resetting() {
     car.direction = 1;
     resetTime = 0.0f;
   }
+}
+
+bool Zelk_AICarController::OnRoad() const {
+  for (const auto& w : carController->allWheelColliders)
+    if (w && w->isGround && w->wheelHit.collider && w->wheelHit.collider->object().compareTag(Tag::Road)) return true;
+  return false;
+}
+
+void Zelk_AICarController::LostTrackCheck() {
+  if (!rankWaypointsContainer) return;
+  const float dt = tx::clock().deltaTime;
+  offRoadTime = offRoadResetTime > 0.0f && !OnRoad() ? offRoadTime + dt : 0.0f;
+  if (pointNum != lastPointNum_ || stuckResetTime <= 0.0f) {
+    lastPointNum_ = pointNum;
+    noProgressTime = 0.0f;
+  } else {
+    noProgressTime += dt;
+  }
+  const bool offRoad = offRoadResetTime > 0.0f && offRoadTime >= offRoadResetTime;
+  const bool stuck = stuckResetTime > 0.0f && noProgressTime >= stuckResetTime;
+  if (!offRoad && !stuck) return;
+  tx::Log::info("'" + object().name + "' " + (offRoad ? "left the road" : "made no progress") +
+                "; back to ranking waypoint " + std::to_string(currentRankWaypoint));
+  offRoadTime = 0.0f;
+  noProgressTime = 0.0f;
+  resetTime = 0.0f;
+  carController->direction = 1;
+  RestPos();
 }
 
 // ---- pickups and brake zones ----

@@ -103,6 +103,13 @@ class Zelk_AICarController : public tx::Component {
   int ranktemp = -1;
   float usedFullTimer = 4.0f;
   bool usefulling = false;
+  // Safety nets for a driver that has lost the track for good: after offRoadResetTime seconds with
+  // no wheel on the road (thrown over a wall, off a bridge), or stuckResetTime seconds without passing
+  // a ranking waypoint while it drives, the car is put back on the track. 0 switches a check off.
+  float offRoadResetTime = 3.0f;
+  float stuckResetTime = 8.0f;
+  float offRoadTime = 0.0f;
+  float noProgressTime = 0.0f;
 
   // Called by the race.
   void SetAiInfo(const std::string& racername, const std::string& carname, CarLevel cl, float maxspeed, float acc);
@@ -121,11 +128,17 @@ class Zelk_AICarController : public tx::Component {
   void FixedRaycasts();
   void ApplyTorques();
   void Resetting();
+  // The two safety nets (see offRoadResetTime, stuckResetTime).
+  void LostTrackCheck();
+  // True when a wheel stands on a collider tagged "Road".
+  bool OnRoad() const;
 
   // The pedal rules of Navigation for one step, from the car's speed (km/h) and the steering the
   // navigator and the rays ask for.
   static Pedals DrivePedals(float speed, float navSteer, float rayInput, int direction, bool ignoreWaypointNow,
                             bool inBrakeZone, float maximumSpeedInBrakeZone, bool changingGear);
+  // Steering towards the navigator's desired velocity, given in the car's own frame.
+  static float NavigatorSteer(const tx::Vec3& wish);
   // Gas after the top-speed fade: full up to 90 % of maximumSpeed, none from 100 %.
   static float LimitedGas(float gas, float speed, float maximumSpeed, bool limitSpeed);
   // Steering share of one ray that hit at `hitDistance` of its `length`, with weight w.
@@ -159,5 +172,6 @@ class Zelk_AICarController : public tx::Component {
   void RefreshBrakeZone();
 
   std::vector<ZoneContact> zones_;
+  int lastPointNum_ = 0;
   bool warnedUnranked_ = false;
 };

@@ -1,6 +1,7 @@
 #include "game/vehicles/Zelk_CarControllerV3.h"
 
 #include <cmath>
+#include <nlohmann/json.hpp>
 
 #include "engine/core/Clock.h"
 #include "engine/core/Engine.h"
@@ -13,12 +14,18 @@
 
 const char* behaviorTypeName(BehaviorType type) {
   switch (type) {
-    case BehaviorType::Simulator: return "Simulator";
-    case BehaviorType::Racing: return "Racing";
-    case BehaviorType::SemiArcade: return "SemiArcade";
-    case BehaviorType::Drift: return "Drift";
-    case BehaviorType::Fun: return "Fun";
-    case BehaviorType::Custom: return "Custom";
+    case BehaviorType::Simulator:
+      return "Simulator";
+    case BehaviorType::Racing:
+      return "Racing";
+    case BehaviorType::SemiArcade:
+      return "SemiArcade";
+    case BehaviorType::Drift:
+      return "Drift";
+    case BehaviorType::Fun:
+      return "Fun";
+    case BehaviorType::Custom:
+      return "Custom";
   }
   return "?";
 }
@@ -63,7 +70,8 @@ void Zelk_CarControllerV3::onCreate() {
   wheelNamed(RearLeftWheelCollider, "RL");
   wheelNamed(RearRightWheelCollider, "RR");
   allWheelColliders.clear();
-  for (Zelk_WheelCollider* w : car.getComponentsInChildren<Zelk_WheelCollider>(true)) allWheelColliders.emplace_back(w);
+  for (Zelk_WheelCollider* w : car.getComponentsInChildren<Zelk_WheelCollider>(true))
+    allWheelColliders.emplace_back(w);
   aiCarController = getComponent<Zelk_AICarController>();
 
   tx::SceneObject* light = childNamed(car, "Light");
@@ -71,7 +79,8 @@ void Zelk_CarControllerV3::onCreate() {
   if (inGarage_) {
     if (light) light->setActive(false);
   } else {
-    Zelk_Skidmarks* marks = car.scene() && !car.scene()->dormant() ? Zelk_Skidmarks::ForScene(*car.scene()) : nullptr;
+    Zelk_Skidmarks* marks =
+        car.scene() && !car.scene()->dormant() ? Zelk_Skidmarks::ForScene(*car.scene()) : nullptr;
     for (auto& w : allWheelColliders)
       if (w) w->Init(marks, groundParticles.get());
     SoundsInitialize();
@@ -105,7 +114,8 @@ void Zelk_CarControllerV3::onCreate() {
     setFlame(Flame2, false);
   }
 
-  if (rigid && COM) rigid->setCenterOfMass(car.transform().inverseTransformPoint(COM->transform().position()));
+  if (rigid && COM)
+    rigid->setCenterOfMass(car.transform().inverseTransformPoint(COM->transform().position()));
 
   if (initialEngineTorque <= 0.0f) initialEngineTorque = engineTorque;
   if (initialBrakeTorque <= 0.0f) initialBrakeTorque = brakeTorque;
@@ -198,7 +208,8 @@ void Zelk_CarControllerV3::ResetCar() {
         aiCarController->RestPos();
       } else if (!warnedNoDriver_) {
         warnedNoDriver_ = true;
-        tx::Log::warning("car '" + object().name + "' is overturned but has no Zelk_AICarController to reset it");
+        tx::Log::warning("car '" + object().name +
+                         "' is overturned but has no Zelk_AICarController to reset it");
       }
       resetTime = 0.0f;
     }
@@ -226,4 +237,24 @@ tx::Routine Zelk_CarControllerV3::StartEngine() {
   engineRunning = true;
   co_await tx::seconds(0.5f);
   engineStarting = false;
+}
+
+void Zelk_CarControllerV3::describe(nlohmann::json& out) const {
+  Component::describe(out);
+  out["behaviorType"] = behaviorTypeName(behaviorType);
+  out["CurrentSpeed"] = CurrentSpeed;
+  out["maxspeed"] = maxspeed;
+  out["engineTorque"] = engineTorque;
+  out["brakeTorque"] = brakeTorque;
+  out["currentGear"] = currentGear;
+  out["direction"] = direction;
+  out["changingGear"] = changingGear;
+  out["engineRPM"] = engineRPM;
+  out["gasInput"] = gasInput;
+  out["brakeInput"] = brakeInput;
+  out["steerInput"] = steerInput;
+  out["handbrakeInput"] = handbrakeInput;
+  out["canControl"] = canControl;
+  out["driftingNow"] = driftingNow;
+  out["AIController"] = AIController;
 }

@@ -168,6 +168,7 @@ class Zelk_CarControllerV3 : public tx::Component {
   void onPhysicsStep() override;
   void onFrame() override;
   void onCollisionEnter(const tx::Collision& collision) override;
+  void describe(nlohmann::json& out) const override;
 
   // Physics step parts, in the order the step runs them.
   void SetGasInput();

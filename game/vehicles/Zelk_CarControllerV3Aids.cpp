@@ -64,7 +64,8 @@ void Zelk_CarControllerV3::DriftVariables() {
 
 void Zelk_CarControllerV3::ApplySteering(Zelk_WheelCollider& wc) {
   if (!wc.wheelCollider) return;
-  float a = applyCounterSteering && currentGear != 0 ? steerAngle * (steerInput + driftAngle) : steerAngle * steerInput;
+  float a = applyCounterSteering && currentGear != 0 ? steerAngle * (steerInput + driftAngle)
+                                                     : steerAngle * steerInput;
   wc.wheelCollider->setSteerAngle(tx::clamp(a, -steerAngle, steerAngle));
 }
 
@@ -78,9 +79,9 @@ void Zelk_CarControllerV3::SteerHelper() {
   velocityAngle = rigid->angularVelocity().y * tx::clamp(forward, -1.0f, 1.0f) * 57.29578f;
   tx::Transform& vel = velocityDirection->transform();
   tx::Transform& steer = steeringDirection->transform();
-  vel.setLocalRotation(tx::Quat::slerp(vel.localRotation(),
-                                       tx::Quat::euler(0.0f, tx::clamp(velocityAngle / 3.0f, -45.0f, 45.0f), 0.0f),
-                                       fixedDt * 20.0f));
+  vel.setLocalRotation(tx::Quat::slerp(
+      vel.localRotation(), tx::Quat::euler(0.0f, tx::clamp(velocityAngle / 3.0f, -45.0f, 45.0f), 0.0f),
+      fixedDt * 20.0f));
   float frontSteer = FrontLeftWheelCollider && FrontLeftWheelCollider->wheelCollider
                          ? FrontLeftWheelCollider->wheelCollider->steerAngle()
                          : 0.0f;
@@ -89,9 +90,9 @@ void Zelk_CarControllerV3::SteerHelper() {
   // Both frames hang from the car, so their local rotations compare the heading with the path.
   float sign = steer.localRotation().y > vel.localRotation().y ? 1.0f : -1.0f;
   float a = tx::Quat::angle(steer.localRotation(), vel.localRotation());
-  rigid->addRelativeTorque(
-      tx::Vec3::up() * (steerHelperAngularVelStrength * sign * a * tx::clamp(forward, -10.0f, 10.0f) / 500.0f),
-      tx::ForceMode::VelocityChange);
+  rigid->addRelativeTorque(tx::Vec3::up() * (steerHelperAngularVelStrength * sign * a *
+                                             tx::clamp(forward, -10.0f, 10.0f) / 500.0f),
+                           tx::ForceMode::VelocityChange);
 
   float yaw = transform().eulerAngles().y;
   if (std::fabs(oldRotation - yaw) < 10.0f) {
@@ -111,7 +112,8 @@ void Zelk_CarControllerV3::TractionHelper() {
     if (!w) continue;
     float wheelSteer = w->wheelCollider ? w->wheelCollider->steerAngle() : 0.0f;
     w->tractionHelpedSidewaysStiffness =
-        angle * wheelSteer < 0.0f ? 1.0f - tx::clamp01(tractionHelperStrength * std::fabs(angularVelo)) : 1.0f;
+        angle * wheelSteer < 0.0f ? 1.0f - tx::clamp01(tractionHelperStrength * std::fabs(angularVelo))
+                                  : 1.0f;
   }
 }
 

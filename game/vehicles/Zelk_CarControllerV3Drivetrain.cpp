@@ -18,7 +18,8 @@ tx::AnimationCurve monotoneCurve(const tx::AnimationCurve& source) {
   const size_t n = keys.size();
   if (n < 2) return source;
   std::vector<float> slope(n - 1);
-  for (size_t i = 0; i + 1 < n; ++i) slope[i] = (keys[i + 1].value - keys[i].value) / (keys[i + 1].time - keys[i].time);
+  for (size_t i = 0; i + 1 < n; ++i)
+    slope[i] = (keys[i + 1].value - keys[i].value) / (keys[i + 1].time - keys[i].time);
   for (size_t i = 0; i < n; ++i) {
     float t;
     if (i == 0)
@@ -61,8 +62,9 @@ void Zelk_CarControllerV3::SetBrakeInput() {
 
 void Zelk_CarControllerV3::Engine() {
   const float fixedDt = tx::clock().fixedDeltaTime;
-  steerAngle = tx::lerp(orgSteerAngle, highspeedsteerAngle,
-                        highspeedsteerAngleAtspeed != 0.0f ? CurrentSpeed / highspeedsteerAngleAtspeed : 1.0f);
+  steerAngle =
+      tx::lerp(orgSteerAngle, highspeedsteerAngle,
+               highspeedsteerAngleAtspeed != 0.0f ? CurrentSpeed / highspeedsteerAngleAtspeed : 1.0f);
 
   sleepingRigid = rigid->velocity().length() < 0.01f && std::fabs(steerInput) < 0.01f &&
                   std::fabs(_gasinput) < 0.01f && rigid->angularVelocity().length() < 0.01f;
@@ -70,13 +72,17 @@ void Zelk_CarControllerV3::Engine() {
   // Engine speed follows the driven wheels while the clutch holds, the pedal while it slips.
   float rearSpeed = (RearLeftWheelCollider ? RearLeftWheelCollider->wheelRPMToSpeed : 0.0f) +
                     (RearRightWheelCollider ? RearRightWheelCollider->wheelRPMToSpeed : 0.0f);
-  float gearTop = currentGear >= 0 && currentGear < static_cast<int>(gearSpeed.size()) ? gearSpeed[currentGear] : 0.0f;
+  float gearTop =
+      currentGear >= 0 && currentGear < static_cast<int>(gearSpeed.size()) ? gearSpeed[currentGear] : 0.0f;
   float wheelShare = gearTop > 0.0f ? rearSpeed * static_cast<float>(direction) * 0.5f / gearTop : 0.0f;
-  float throttle = tx::clamp01(tx::clamp01((1.0f - clutchInput) * wheelShare) + _gasinput * clutchInput + idleInput);
-  rawEngineRPM = tx::clamp(tx::moveTowards(rawEngineRPM, maxEngineRPM * 1.1f * throttle, engineInertia * 100.0f), 0.0f,
-                           maxEngineRPM * 1.1f);
-  engineRPM = tx::lerp(engineRPM, rawEngineRPM,
-                       tx::lerp(5.0f * fixedDt, 50.0f * fixedDt, maxEngineRPM > 0 ? rawEngineRPM / maxEngineRPM : 0.0f));
+  float throttle =
+      tx::clamp01(tx::clamp01((1.0f - clutchInput) * wheelShare) + _gasinput * clutchInput + idleInput);
+  rawEngineRPM =
+      tx::clamp(tx::moveTowards(rawEngineRPM, maxEngineRPM * 1.1f * throttle, engineInertia * 100.0f), 0.0f,
+                maxEngineRPM * 1.1f);
+  engineRPM = tx::lerp(
+      engineRPM, rawEngineRPM,
+      tx::lerp(5.0f * fixedDt, 50.0f * fixedDt, maxEngineRPM > 0 ? rawEngineRPM / maxEngineRPM : 0.0f));
 
   // Reverse gate.
   if (autoReverse) {
@@ -122,8 +128,9 @@ void Zelk_CarControllerV3::TorqueCurve() {
     gearSpeed.assign(static_cast<size_t>(n), 0.0f);
     for (int i = 0; i < n; ++i) gearSpeed[static_cast<size_t>(i)] = maxspeed * static_cast<float>(i + 1) / n;
   } else if (static_cast<int>(gearSpeed.size()) != n) {
-    tx::Log::error("car '" + object().name + "' has " + std::to_string(gearSpeed.size()) + " gear speeds for " +
-                   std::to_string(n) + " gears; the missing ones are spread up to its top speed");
+    tx::Log::error("car '" + object().name + "' has " + std::to_string(gearSpeed.size()) +
+                   " gear speeds for " + std::to_string(n) +
+                   " gears; the missing ones are spread up to its top speed");
     size_t had = gearSpeed.size();
     gearSpeed.resize(static_cast<size_t>(n));
     for (size_t i = had; i < gearSpeed.size(); ++i) gearSpeed[i] = maxspeed * static_cast<float>(i + 1) / n;

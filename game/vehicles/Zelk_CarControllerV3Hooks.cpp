@@ -110,12 +110,23 @@ void Zelk_CarControllerV3::SetFun() {
 
 void Zelk_CarControllerV3::ApplyBehavior() {
   switch (behaviorType) {
-    case BehaviorType::Simulator: SetSimulator(); break;
-    case BehaviorType::Racing: SetRacing(); break;
-    case BehaviorType::SemiArcade: SetSemiArcade(); break;
-    case BehaviorType::Drift: SetDrift(); break;
-    case BehaviorType::Fun: SetFun(); break;
-    case BehaviorType::Custom: break;  // the template's own values
+    case BehaviorType::Simulator:
+      SetSimulator();
+      break;
+    case BehaviorType::Racing:
+      SetRacing();
+      break;
+    case BehaviorType::SemiArcade:
+      SetSemiArcade();
+      break;
+    case BehaviorType::Drift:
+      SetDrift();
+      break;
+    case BehaviorType::Fun:
+      SetFun();
+      break;
+    case BehaviorType::Custom:
+      break;  // the template's own values
   }
 }
 
@@ -149,11 +160,12 @@ void Zelk_CarControllerV3::Run(bool b) {
 void Zelk_CarControllerV3::SoundsInitialize() {
   if (AIController) return;
   tx::SceneObject& car = object();
-  engineSoundOn = Zelk_CreateAudioSource::NewAudioSource(car, "Engine Sound On AudioSource", 0, 0, 0, engineClipOn, true,
-                                                         true, false);
-  NOSSound = Zelk_CreateAudioSource::NewAudioSource(car, "NOS Sound AudioSource", 0, 0, 1, nosClip, true, false, false);
-  crashSound =
-      Zelk_CreateAudioSource::NewAudioSource(car, "Crash Sound AudioSource", 0, 0, 1, nullptr, false, false, false);
+  engineSoundOn = Zelk_CreateAudioSource::NewAudioSource(car, "Engine Sound On AudioSource", 0, 0, 0,
+                                                         engineClipOn, true, true, false);
+  NOSSound = Zelk_CreateAudioSource::NewAudioSource(car, "NOS Sound AudioSource", 0, 0, 1, nosClip, true,
+                                                    false, false);
+  crashSound = Zelk_CreateAudioSource::NewAudioSource(car, "Crash Sound AudioSource", 0, 0, 1, nullptr, false,
+                                                      false, false);
 }
 
 void Zelk_CarControllerV3::EngineSound() {
@@ -161,8 +173,10 @@ void Zelk_CarControllerV3::EngineSound() {
   tx::AudioSource& s = *engineSoundOn;
   if (!s.isPlaying() && s.clip && s.isActiveAndEnabled()) s.play();
   const float dt = tx::clock().deltaTime;
-  s.volume = tx::lerp(s.volume, _gasinput * Zelk_CreateAudioSource::SoundVolume() * maxEngineSoundVolume, dt * 10.0f);
-  s.pitch = tx::lerp(s.pitch, tx::lerp(minEngineSoundPitch, maxEngineSoundPitch, engineRPM / 7000.0f), dt * 50.0f);
+  s.volume = tx::lerp(s.volume, _gasinput * Zelk_CreateAudioSource::SoundVolume() * maxEngineSoundVolume,
+                      dt * 10.0f);
+  s.pitch =
+      tx::lerp(s.pitch, tx::lerp(minEngineSoundPitch, maxEngineSoundPitch, engineRPM / 7000.0f), dt * 50.0f);
 }
 
 // ---- Collisions -----------------------------------------------------------------------------------------
@@ -195,7 +209,8 @@ void Zelk_CarControllerV3::CollisionParticles(const tx::Vec3& contactPoint) {
 }
 
 void Zelk_CarControllerV3::onCollisionEnter(const tx::Collision& collision) {
-  if (collision.contacts.empty() || collision.relativeVelocity.length() < minimumCollisionForce || AIController)
+  if (collision.contacts.empty() || collision.relativeVelocity.length() < minimumCollisionForce ||
+      AIController)
     return;
 
   if (crashSound && !crashSound->isPlaying()) {

@@ -8,12 +8,14 @@ namespace {
 constexpr const char* kAllAudioSources = "All Audio Sources";
 }
 
-float Zelk_CreateAudioSource::SoundVolume() { return SetManager::Instance ? SetManager::Instance->SoundVolume() : 1.0f; }
+float Zelk_CreateAudioSource::SoundVolume() {
+  return SetManager::Instance ? SetManager::Instance->SoundVolume() : 1.0f;
+}
 
 tx::AudioSource* Zelk_CreateAudioSource::NewAudioSource(tx::SceneObject& go, const std::string& audioName,
                                                         float minDistance, float maxDistance, float volume,
-                                                        const std::shared_ptr<tx::AudioClip>& audioClip, bool loop,
-                                                        bool playNow, bool destroyAfterFinished) {
+                                                        const std::shared_ptr<tx::AudioClip>& audioClip,
+                                                        bool loop, bool playNow, bool destroyAfterFinished) {
   tx::SceneObject* holder = go.find(kAllAudioSources);
   if (!holder) {
     holder = go.createChild(kAllAudioSources);

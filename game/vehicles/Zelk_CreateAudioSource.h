@@ -16,8 +16,8 @@ class Zelk_CreateAudioSource {
   // With destroyAfterFinished the object goes once the clip has played (at once when there is no clip).
   static tx::AudioSource* NewAudioSource(tx::SceneObject& go, const std::string& audioName, float minDistance,
                                          float maxDistance, float volume,
-                                         const std::shared_ptr<tx::AudioClip>& audioClip, bool loop, bool playNow,
-                                         bool destroyAfterFinished);
+                                         const std::shared_ptr<tx::AudioClip>& audioClip, bool loop,
+                                         bool playNow, bool destroyAfterFinished);
 
   // The sound-volume setting, 1 without a settings manager.
   static float SoundVolume();

@@ -73,7 +73,8 @@ void Zelk_Skidmarks::onLateFrame() {
       continue;
     }
     const markSection& last = skidmarks[static_cast<size_t>(curr.lastIndex)];
-    strip->setSection(index, last.posl, last.posr, curr.posl, curr.posr, last.intensity, curr.intensity, curr.normal);
+    strip->setSection(index, last.posl, last.posr, curr.posl, curr.posr, last.intensity, curr.intensity,
+                      curr.normal);
   }
   changed.clear();
 }

@@ -21,7 +21,8 @@ void Zelk_WheelCollider::Init(Zelk_Skidmarks* marks, const tx::SceneObject* grou
   isBackWheel = self.name == "RL" || self.name == "RR";
   carController = self.getComponentInParent<Zelk_CarControllerV3>();
   wheelCollider = getComponent<tx::WheelCollider>();
-  rigid = carController && carController->rigid ? carController->rigid.get() : self.getComponentInParent<tx::RigidBody>();
+  rigid = carController && carController->rigid ? carController->rigid.get()
+                                                : self.getComponentInParent<tx::RigidBody>();
   skidmarks = marks;
   if (!wheelCollider) {
     tx::Log::error("wheel '" + self.transform().path() + "' has no wheel collider");
@@ -33,12 +34,24 @@ void Zelk_WheelCollider::Init(Zelk_Skidmarks* marks, const tx::SceneObject* grou
   sidewaysFrictionCurve = wheelCollider->sidewaysFriction();
   if (carController) {
     switch (carController->behaviorType) {
-      case BehaviorType::Simulator: SetSimulator(); break;
-      case BehaviorType::Racing: SetRacing(); break;
-      case BehaviorType::SemiArcade: SetSemiArcade(); break;
-      case BehaviorType::Drift: SetDrift(); break;
-      case BehaviorType::Fun: SetFun(); break;
-      case BehaviorType::Custom: SetCustom(); break;
+      case BehaviorType::Simulator:
+        SetSimulator();
+        break;
+      case BehaviorType::Racing:
+        SetRacing();
+        break;
+      case BehaviorType::SemiArcade:
+        SetSemiArcade();
+        break;
+      case BehaviorType::Drift:
+        SetDrift();
+        break;
+      case BehaviorType::Fun:
+        SetFun();
+        break;
+      case BehaviorType::Custom:
+        SetCustom();
+        break;
     }
   }
   orgForwardStiffness = forwardFrictionCurve.stiffness;
@@ -51,16 +64,16 @@ void Zelk_WheelCollider::Init(Zelk_Skidmarks* marks, const tx::SceneObject* grou
     tx::AudioSource* source = existing ? existing->getComponent<tx::AudioSource>() : nullptr;
     std::shared_ptr<tx::AudioClip> clip = carController ? carController->brakeAudio : nullptr;
     if (!source)
-      source = Zelk_CreateAudioSource::NewAudioSource(self, "Skid Sound AudioSource", 0, 0, 0, clip, true, true, false);
+      source = Zelk_CreateAudioSource::NewAudioSource(self, "Skid Sound AudioSource", 0, 0, 0, clip, true,
+                                                      true, false);
     source->clip = clip;
     if (clip && !source->isPlaying() && source->isActiveAndEnabled()) source->play();
     audioSource = source;
   }
 
   if (groundParticles) {
-    tx::SceneObject* dust =
-        tx::engine().instantiate(*groundParticles, self.transform().position(), self.transform().rotation(),
-                                 &self.transform());
+    tx::SceneObject* dust = tx::engine().instantiate(*groundParticles, self.transform().position(),
+                                                     self.transform().rotation(), &self.transform());
     if (dust) {
       emission = dust->getComponent<tx::ParticleSystem>();
       if (emission) emission->stop();
@@ -88,8 +101,8 @@ void Zelk_WheelCollider::writeCurves() {
 }
 
 bool Zelk_WheelCollider::isFrontWheel() const {
-  return carController &&
-         (carController->FrontLeftWheelCollider.get() == this || carController->FrontRightWheelCollider.get() == this);
+  return carController && (carController->FrontLeftWheelCollider.get() == this ||
+                           carController->FrontRightWheelCollider.get() == this);
 }
 
 void Zelk_WheelCollider::FixedUpdateThis() {
@@ -97,7 +110,8 @@ void Zelk_WheelCollider::FixedUpdateThis() {
   steerAngle = wheelCollider->steerAngle();
   rpm = wheelCollider->rpm();
   float scale = carController ? carController->transform().lossyScale().y : 1.0f;
-  wheelRPMToSpeed = rpm * wheelCollider->radius() * 0.357f * tx::lerp(1.0f, 0.75f, wheelHit.forwardSlip) * scale;
+  wheelRPMToSpeed =
+      rpm * wheelCollider->radius() * 0.357f * tx::lerp(1.0f, 0.75f, wheelHit.forwardSlip) * scale;
   if (isBackWheel) SkidMarks(wheelHit);
   Frictions();
   if (carController && !carController->AIController) Audio();
@@ -131,8 +145,8 @@ void Zelk_WheelCollider::SkidMarks(const tx::WheelHit& hit) {
   const float speed = rigid ? rigid->velocity().length() : 0.0f;
   if (slipping && speed > 20.0f && skidmarks) {
     tx::Vec3 at = hit.point + rigid->velocity() * (2.0f * tx::clock().deltaTime);
-    lastSkidmark = skidmarks->AddSkidMark(at, hit.normal, 0.5f * wheelSlipAmountSideways + 0.5f * wheelSlipAmountForward,
-                                          lastSkidmark);
+    lastSkidmark = skidmarks->AddSkidMark(
+        at, hit.normal, 0.5f * wheelSlipAmountSideways + 0.5f * wheelSlipAmountForward, lastSkidmark);
   } else {
     lastSkidmark = -1;
   }
@@ -170,12 +184,13 @@ void Zelk_WheelCollider::WheelAlign() {
   wheelRotation += rpm * 6.0f * tx::clock().deltaTime;
   wheelRotation = std::fmod(wheelRotation, 360.0f);
   tx::Quat base = wheelCollider->transform().rotation();
-  wheelModel->transform().setRotation(base * tx::Quat::euler(wheelRotation, wheelCollider->steerAngle(), base.z));
+  wheelModel->transform().setRotation(base *
+                                      tx::Quat::euler(wheelRotation, wheelCollider->steerAngle(), base.z));
 }
 
-tx::WheelFrictionCurve Zelk_WheelCollider::SetFrictionCurves(const tx::WheelFrictionCurve& curve, float extremumSlip,
-                                                             float extremumValue, float asymptoteSlip,
-                                                             float asymptoteValue) {
+tx::WheelFrictionCurve Zelk_WheelCollider::SetFrictionCurves(const tx::WheelFrictionCurve& curve,
+                                                             float extremumSlip, float extremumValue,
+                                                             float asymptoteSlip, float asymptoteValue) {
   tx::WheelFrictionCurve c = curve;
   c.extremumSlip = extremumSlip;
   c.extremumValue = extremumValue;
@@ -215,7 +230,8 @@ void Zelk_WheelCollider::SetDrift() {
   applyShape(0.25f, 1.0f, 0.8f, 0.5f, 0.4f, 1.0f, 0.5f, 0.75f);
   forcePoint(wheelCollider.get(), 0.1f, 1.0f);
   if (carController && carController->_wheelTypeChoise == Zelk_CarControllerV3::WheelType::FWD) {
-    tx::Log::error("Current behavior mode is ''Drift'', but your vehicle named " + carController->object().name +
+    tx::Log::error("Current behavior mode is ''Drift'', but your vehicle named " +
+                   carController->object().name +
                    " was FWD. You have to use RWD, AWD, or BIASED to rear wheels. Setting it to *RWD* now. ");
     carController->_wheelTypeChoise = Zelk_CarControllerV3::WheelType::RWD;
   }
@@ -252,7 +268,8 @@ void Zelk_WheelCollider::WheelHight() {
   std::optional<tx::RaycastHit> hit;
   if (world) {
     // The car's own colliders and triggers do not count as ground.
-    hit = world->raycastIgnoring(body, centre, -up, reach, tx::kDefaultRaycastLayers, tx::QueryTriggers::Ignore);
+    hit = world->raycastIgnoring(body, centre, -up, reach, tx::kDefaultRaycastLayers,
+                                 tx::QueryTriggers::Ignore);
     if (hit && hit->collider && hit->collider->transform().isChildOf(*transform().root())) hit.reset();
   }
   if (hit) {

@@ -44,8 +44,8 @@ class Zelk_WheelCollider : public tx::Component {
   tx::WheelFrictionCurve forwardFrictionCurve;
   tx::WheelFrictionCurve sidewaysFrictionCurve;
 
-  tx::Ref<tx::AudioSource> audioSource;   // skid sound (not on AI cars)
-  tx::Ref<tx::ParticleSystem> emission;   // ground dust
+  tx::Ref<tx::AudioSource> audioSource;  // skid sound (not on AI cars)
+  tx::Ref<tx::ParticleSystem> emission;  // ground dust
   float tractionHelpedSidewaysStiffness = 1.0f;
 
   float minForwardStiffness = 0.75f;
@@ -66,7 +66,8 @@ class Zelk_WheelCollider : public tx::Component {
   void WheelAlign();
   void Frictions();
   static tx::WheelFrictionCurve SetFrictionCurves(const tx::WheelFrictionCurve& curve, float extremumSlip,
-                                                  float extremumValue, float asymptoteSlip, float asymptoteValue);
+                                                  float extremumValue, float asymptoteSlip,
+                                                  float asymptoteValue);
 
   // The wheel side of the handling presets.
   void SetSimulator();
@@ -93,7 +94,7 @@ class Zelk_WheelCollider : public tx::Component {
   void writeCurves();
 
  private:
-  void applyShape(float fwdExS, float fwdExV, float fwdAsS, float fwdAsV, float sideExS, float sideExV, float sideAsS,
-                  float sideAsV);
+  void applyShape(float fwdExS, float fwdExV, float fwdAsS, float fwdAsV, float sideExS, float sideExV,
+                  float sideAsS, float sideAsV);
   bool isFrontWheel() const;
 };

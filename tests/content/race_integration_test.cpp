@@ -1,7 +1,11 @@
 // Eight AI-driven cars race three laps of every track, headless at the fixed step, from a fixed seed.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
+#include <set>
+#include <sstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -15,11 +19,13 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/physics/Layers.h"
+#include "engine/physics/PhysicsSystem.h"
 #include "engine/prefs/PrefStore.h"
 #include "game/data/TextLuangerManager.h"
 #include "game/shell/PoolManager.h"
 #include "game/vehicles/RankWaypointsContainer.h"
 #include "game/vehicles/Zelk_AICarController.h"
+#include "tests/support/RunTarvix.h"
 
 namespace {
 
@@ -56,6 +62,7 @@ class RaceIntegration : public ::testing::TestWithParam<int> {
     tx::AudioSystem::get().useSilent();
     tx::PrefStore::openInMemory();
     tx::Random::seed(20240601);
+    tx::engine().addSubsystem(&physics_);  // as the game's boot does
     registerContent(ContentOptions{});
   }
   void TearDown() override {
@@ -65,6 +72,8 @@ class RaceIntegration : public ::testing::TestWithParam<int> {
     TextLuangerManager::Clear();
     tx::Layers::reset();
   }
+
+  tx::PhysicsSystem physics_;
 };
 
 TEST_P(RaceIntegration, SevenOpponentsFinishThreeLapsInWaypointOrder) {
@@ -125,10 +134,40 @@ TEST_P(RaceIntegration, SevenOpponentsFinishThreeLapsInWaypointOrder) {
     EXPECT_GE(c->lap, startLap + kLaps) << c->racername << " (" << c->carname << ") after " << t << " s";
     EXPECT_LE(worstStill[c], kMaxStuckSeconds) << c->racername << " (" << c->carname << ") stood still";
   }
-  EXPECT_EQ(log.count(tx::LogLevel::Error), 0);
-  for (const auto& e : log.entries())
+  int putBack = 0;
+  for (const auto& e : log.entries()) {
     if (e.level != tx::LogLevel::Info) ADD_FAILURE() << e.text;
+    if (e.text.find("back to ranking waypoint") != std::string::npos) ++putBack;
+  }
   RecordProperty("simulated_seconds", std::to_string(t));
+  // Drivers that lost the track and were put back on it by their safety nets.
+  RecordProperty("put_back", putBack);
+}
+
+TEST(TrackDemoCommand, PrintsEveryCarsLapsAtTheEnd) {
+  std::string dir = makeTempDir("trackdemo");
+  TarvixRun r = runTarvix({"--headless", "--track-demo", "4", "--frames", "300", "--prefs", dir + "/p.db"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::istringstream lines(r.out);
+  std::string line;
+  std::set<int> slots;
+  while (std::getline(lines, line)) {
+    auto e = nlohmann::json::parse(line, nullptr, false);
+    ASSERT_FALSE(e.is_discarded()) << line;
+    if (e["event"] == "log") {
+      EXPECT_EQ(e["level"], "info") << line;
+    }
+    if (e["event"] != "laps") continue;
+    EXPECT_EQ(e["track"], 4);
+    EXPECT_EQ(e["lap"], 0) << "five seconds are not a lap";
+    EXPECT_GT(e["pointNum"].get<int>(), 0) << "every car has left the grid";
+    slots.insert(e["slot"].get<int>());
+  }
+  EXPECT_EQ(slots.size(), 8u);
+
+  TarvixRun bad = runTarvix({"--headless", "--track-demo", "9", "--frames", "1", "--prefs", dir + "/p.db"});
+  EXPECT_EQ(bad.status, 2);
+  EXPECT_NE(bad.err.find("--track-demo"), std::string::npos) << bad.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(Tracks, RaceIntegration, ::testing::Values(1, 2, 3, 4, 5, 6),

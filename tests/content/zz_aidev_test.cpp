@@ -15,6 +15,7 @@
 #include "engine/core/Random.h"
 #include "engine/nav/NavAgent.h"
 #include "engine/physics/Layers.h"
+#include "engine/physics/PhysicsSystem.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/prefs/PrefStore.h"
 #include "game/data/TextLuangerManager.h"
@@ -25,6 +26,8 @@
 #include "game/vehicles/Zelk_CarControllerV3.h"
 #include "game/vehicles/Zelk_AIBrakeZone.h"
 #include "engine/physics/Collider.h"
+#include "engine/physics/PhysicsWorld.h"
+static const tx::LayerMask kAll = tx::kDefaultRaycastLayers;
 
 TEST(AiDev, Trace) {
   const char* env = std::getenv("AIDEV");
@@ -37,6 +40,7 @@ TEST(AiDev, Trace) {
   auto& store = tx::ResourceStore::get(); store.reset(); store.setRoot(TARVIX_ASSETS_DIR);
   tx::registerAudioLoaders(store); tx::AudioSystem::get().useSilent(); tx::PrefStore::openInMemory();
   tx::Random::seed(std::getenv("AISEED") ? std::atoi(std::getenv("AISEED")) : 20240601);
+  static tx::PhysicsSystem physics; tx::engine().addSubsystem(&physics);
   registerContent(ContentOptions{});
   tx::LogCapture log;
   tx::engine().loadScene(trackDemoSceneName(track));
@@ -57,6 +61,17 @@ TEST(AiDev, Trace) {
       printf("  inside: %s\n", inside.c_str());
       printf("%s target %.0f at (%.1f,%.1f,%.1f) yaw %.0f size (%.1f,%.1f,%.1f) layer %d active %d\n", z.name.c_str(), bz ? bz->targetSpeed : -1, p.x,p.y,p.z, e.y, sz.x,sz.y,sz.z, z.layer, z.activeInHierarchy()); }
   }
+  if (std::getenv("AIRADII")) {
+    auto& w = demo->ai.rankWay->waypoints; int n = w.size();
+    std::string out;
+    for (int i = 0; i < n; ++i) {
+      auto a = w[(i - 3 + n) % n]->transform().position(), b = w[i]->transform().position(), c = w[(i + 3) % n]->transform().position();
+      a.y = b.y = c.y = 0; float ab = (b - a).length(), bc = (c - b).length(), ca = (a - c).length();
+      float cr = (b - a).cross(c - a).length(); float R = cr > 1e-4f ? ab * bc * ca / (2 * cr) : 1e5f;
+      char buf[32]; snprintf(buf, sizeof buf, "%d:%.0f ", i, R); out += buf;
+    }
+    printf("radii %s\n", out.c_str());
+  }
   std::map<Zelk_AICarController*, float> still; std::map<Zelk_AICarController*, int> last;
   std::map<Zelk_AICarController*, float> lapStart; 
   std::map<Zelk_AICarController*, std::deque<std::string>> ring;
@@ -76,11 +91,20 @@ TEST(AiDev, Trace) {
       if (f % 10 == 0) {
         auto& car = *c->carController; auto p = c->transform().position(); auto fw = c->transform().forward();
         auto& rw = c->nextRankWayTrans->transform(); float lat = (p - rw.position()).dot(rw.right());
-        char buf[400]; snprintf(buf, sizeof buf, "  t=%.1f pos(%.0f,%.1f,%.0f) fwy %.2f up %.2f spd %.0f dir %d g %d gas %.2f brk %.2f st %.2f ray %.2f ign %d rt %.1f on %d rank %d zone %d(%.0f) lat %.1f nos %d",
-          t, p.x,p.y,p.z, fw.y, c->transform().up().y, car.CurrentSpeed, car.direction, car.currentGear, car.gasInput, car.brakeInput, car.steerInput, c->rayInput, c->ignoreWaypointNow, c->resetTime, c->navigator ? c->navigator->isOnNavMesh() : -1, c->nextRankWaypoint, c->inBrakeZone, c->maximumSpeedInBrakeZone, lat, c->usefulling);
-        auto& r = ring[c]; r.push_back(buf); if (r.size() > 40) r.pop_front();
-      }
-      if (std::getenv("AIINC") && still[c] > 5.0f && still[c] < 5.019f && incidents < 12) { ++incidents;
+        auto& pw = tx::engine().activeScene()->extension<tx::PhysicsWorld>();
+        tx::LayerMask roadM = tx::Layers::mask({"Road"});
+        auto upHit = pw.raycast(p + tx::Vec3{0, 0.3f, 0}, tx::Vec3::up(), 4.0f, roadM, tx::QueryTriggers::Ignore);
+        auto dnHit = pw.raycast(p + tx::Vec3{0, 0.5f, 0}, tx::Vec3::down(), 2.0f, kAll, tx::QueryTriggers::Ignore);
+        const char* surf = upHit ? "UNDER-ROAD" : (dnHit && dnHit->collider ? dnHit->collider->object().name.c_str() : "air");
+        char buf[500]; snprintf(buf, sizeof buf, "  [%s] t=%.1f pos(%.0f,%.1f,%.0f) fwy %.2f up %.2f spd %.0f dir %d g %d gas %.2f brk %.2f st %.2f ray %.2f ign %d rt %.1f on %d rank %d zone %d(%.0f) lat %.1f nos %d",
+          surf, t, p.x,p.y,p.z, fw.y, c->transform().up().y, car.CurrentSpeed, car.direction, car.currentGear, car.gasInput, car.brakeInput, car.steerInput, c->rayInput, c->ignoreWaypointNow, c->resetTime, c->navigator ? c->navigator->isOnNavMesh() : -1, c->nextRankWaypoint, c->inBrakeZone, c->maximumSpeedInBrakeZone, lat, c->usefulling);
+        std::string line = buf;
+        auto& r = ring[c]; r.push_back(line); if (r.size() > 40) r.pop_front(); }
+      { static std::map<Zelk_AICarController*, tx::Vec3> lastPos; auto q = c->transform().position();
+        if (std::getenv("AIRESET") && lastPos.count(c) && tx::Vec3::distance(q, lastPos[c]) > 15.0f && incidents < 14) { ++incidents;
+          printf("RESET car %zu %s at t=%.1f:\n", i, c->carname.c_str(), t); auto& r = ring[c]; for (size_t k = r.size() > 20 ? r.size() - 20 : 0; k < r.size(); ++k) printf("%s\n", r[k].c_str()); }
+        lastPos[c] = q; }
+      if (std::getenv("AIINC") && still[c] > 5.0f && still[c] - 0.02f <= 5.0f && incidents < 12) { ++incidents;
         printf("INCIDENT car %zu %s (%s) isRaycast %d line %p:\n", i, c->carname.c_str(), c->racername.c_str(), c->isRaycast, (void*)c->waypointsContainer.get()); for (auto& l : ring[c]) printf("%s\n", l.c_str()); }
       bool show = ((int)i == watch && t >= from && f % 10 == 0) || (still[c] > 3 && still[c] < 3.03f);
       if (show) {
@@ -95,6 +119,6 @@ TEST(AiDev, Trace) {
     }
   }
   for (size_t i = 0; i < cars.size(); ++i) printf("car %zu %s lap %d pts %d rank %d\n", i, cars[i]->carname.c_str(), cars[i]->lap, cars[i]->pointNum, cars[i]->rank);
-  for (auto& e : log.entries()) if (e.level != tx::LogLevel::Info) printf("LOG %s\n", e.text.c_str());
+  for (auto& e : log.entries()) if (e.level != tx::LogLevel::Info || e.text.find("back to ranking") != std::string::npos) printf("LOG %s\n", e.text.c_str());
   tx::Engine::reset(); tx::PrefStore::close(); TextLuangerManager::Clear();
 }

@@ -40,6 +40,18 @@ TEST(AiPedals, FollowTheDrivingRules) {
   }
 }
 
+TEST(AiPedals, NavigatorSteersByTheSidewaysPartAndTurnsRoundForAPathBehind) {
+  const struct {
+    tx::Vec3 wish;
+    float steer;
+  } cases[] = {
+      {{0, 0, 1}, 0}, {{0.2f, 0, 0.98f}, 0.3f}, {{-0.5f, 0, 0.87f}, -0.75f}, {{-0.8f, 0, 0.6f}, -1},
+      {{0.1f, 0, -0.99f}, 1}, {{-0.05f, 0, -1}, -1}, {{0, 0, 0}, 0},
+  };
+  for (auto c : cases)
+    EXPECT_NEAR(Zelk_AICarController::NavigatorSteer(c.wish), c.steer, 1e-5f) << c.wish.x << ", " << c.wish.z;
+}
+
 TEST(AiPedals, ZoneWithoutTargetSpeedStopsTheCarWithoutNaN) {
   Pedals moving = Zelk_AICarController::DrivePedals(40, 0, 0, 1, false, true, 0, false);
   EXPECT_EQ(moving.brake, 1.0f);

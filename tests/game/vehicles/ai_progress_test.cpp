@@ -230,6 +230,35 @@ TEST_F(AiProgress, PoliceCarGoesBackToTrafficInstead) {
   EXPECT_EQ(c->transform().position(), (tx::Vec3{300, 5, 300}));
 }
 
+TEST_F(AiProgress, OpponentThrownOffTheRoadIsPutBackAfterThreeSeconds) {
+  Zelk_AICarController* c = onGrid(0, 0, 4);
+  c->setEnabled(true);
+  scene->find("Road")->tag = "Untagged";  // it now drives on grass
+  c->transform().setPosition({300, 0.02f, 300});
+  const tx::Vec3 wp = rankWay->waypoints[4]->transform().position();
+  seconds(2.9f);
+  EXPECT_GT(tx::Vec3::distance(c->transform().position(), wp), 50.0f);
+  seconds(0.2f);
+  EXPECT_LT(tx::Vec3::distance(c->transform().position(), wp), 1.0f);
+  EXPECT_EQ(c->currentRankWaypoint, 4);
+}
+
+TEST_F(AiProgress, OpponentThatPassesNoWaypointForEightSecondsIsPutBack) {
+  Zelk_AICarController* c = onGrid(0, 0, 4);
+  c->setEnabled(true);
+  // Boxed in far from the line: it backs and fills but gets nowhere.
+  c->transform().setPosition({300, 0.02f, 300});
+  const float nose = c->carController->carHead->transform().localPosition().z;
+  box("Front", {300, 1, 300 + nose + 0.55f}, {6, 2, 1});
+  box("Back", {300, 1, 300 - nose - 0.6f}, {6, 2, 1});
+  const tx::Vec3 wp = rankWay->waypoints[4]->transform().position();
+  seconds(7.9f);
+  EXPECT_LT(tx::Vec3::distance(c->transform().position(), {300, 0.02f, 300}), 1.0f);
+  seconds(0.2f);
+  EXPECT_LT(tx::Vec3::distance(c->transform().position(), wp), 1.0f);
+  EXPECT_EQ(c->carController->direction, 1);
+}
+
 TEST_F(AiProgress, BackPointSkipsOccupiedWaypoints) {
   Zelk_AICarController* c = onGrid(0, 0, 1);
   c->transform().setPosition({0, 0.02f, -200});

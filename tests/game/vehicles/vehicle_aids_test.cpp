@@ -22,8 +22,9 @@ TEST_F(Aids, AbsReleasesAWheelOnceItsForwardSlipReachesTheThreshold) {
   struct Case {
     bool abs;
     float slip, brake, expected;
-  } cases[] = {{true, 0.34f, 2000, 2000}, {true, 0.35f, 2000, 0},   {true, -0.6f, 2000, 0}, {false, 0.9f, 2000, 2000},
-               {true, 0.5f, 0.5f, 0.5f},   {true, 0.7f, 0.5f, 0}};  // a torque below 1 scales the test
+  } cases[] = {{true, 0.34f, 2000, 2000}, {true, 0.35f, 2000, 0},
+               {true, -0.6f, 2000, 0},    {false, 0.9f, 2000, 2000},
+               {true, 0.5f, 0.5f, 0.5f},  {true, 0.7f, 0.5f, 0}};  // a torque below 1 scales the test
   Zelk_WheelCollider& w = *car->FrontLeftWheelCollider;
   for (const Case& c : cases) {
     car->ABS = c.abs;
@@ -65,6 +66,46 @@ TEST_F(Aids, BrakesStopACarFrom100WithoutReversingIt) {
   EXPECT_LT(car->CurrentSpeed, 0.5f);
   EXPECT_EQ(car->direction, 1);
   EXPECT_GT(std::fabs(car->transform().forward().z), 0.99f) << "it stopped straight";
+}
+
+TEST_F(Aids, EspBrakesTheOuterFrontWheelOnlyWhenBothAxlesSlide) {
+  car->ABS = false;
+  auto& fl = *car->FrontLeftWheelCollider;
+  auto& fr = *car->FrontRightWheelCollider;
+  struct Case {
+    float front, rear;  // summed sideways slip per axle, split evenly
+    float flBrake, frBrake;
+  } cases[] = {{0.3f, 0.4f, 0, 0.2f}, {-0.3f, -0.4f, 0.2f, 0}, {0.2f, 0.4f, 77, 77}, {0.3f, 0.2f, 77, 77}};
+  for (const Case& c : cases) {
+    for (auto* w : car->wheelsInOrder()) w->wheelCollider->setBrakeTorque(77);
+    fl.wheelHit.sidewaysSlip = fr.wheelHit.sidewaysSlip = c.front * 0.5f;
+    car->RearLeftWheelCollider->wheelHit.sidewaysSlip = car->RearRightWheelCollider->wheelHit.sidewaysSlip =
+        c.rear * 0.5f;
+    car->ESPCheck(0, 0);
+    EXPECT_NEAR(fl.wheelCollider->brakeTorque(), c.flBrake > 1 ? c.flBrake : car->brakeTorque * c.flBrake,
+                1e-2f)
+        << c.front << "/" << c.rear;
+    EXPECT_NEAR(fr.wheelCollider->brakeTorque(), c.frBrake > 1 ? c.frBrake : car->brakeTorque * c.frBrake,
+                1e-2f)
+        << c.front << "/" << c.rear;
+  }
+}
+
+TEST_F(Aids, TractionHelperLoosensAFrontWheelSteeringAgainstTheSlide) {
+  car->tractionHelperStrength = 0.5f;
+  car->rigid->setVelocity(car->transform().forward() * 20.0f + car->transform().right() * 5.0f);
+  car->rigid->setAngularVelocity({0, 0.8f, 0});
+  for (float steer : {-10.0f, 10.0f}) {
+    car->FrontLeftWheelCollider->wheelCollider->setSteerAngle(steer);
+    car->FrontRightWheelCollider->wheelCollider->setSteerAngle(steer);
+    car->TractionHelper();
+    const bool against = car->angle * steer < 0;
+    EXPECT_FLOAT_EQ(car->FrontLeftWheelCollider->tractionHelpedSidewaysStiffness,
+                    against ? 1.0f - 0.5f * 0.8f : 1.0f)
+        << "steer " << steer << ", slide angle " << car->angle;
+  }
+  EXPECT_LT(car->angle, 0.0f) << "sliding to the right";
+  EXPECT_EQ(car->RearLeftWheelCollider->tractionHelpedSidewaysStiffness, 1.0f) << "front wheels only";
 }
 
 TEST_F(Aids, HelpersDoNothingInTheAirAndAntiRollPushesOnlyGroundedWheels) {
@@ -140,7 +181,7 @@ TEST_F(Aids, OverturnedCarIsResetAfterMoreThanOneSecond) {
     float roll;
     bool kinematic;
     bool resets;
-  } cases[] = {{90, false, true}, {180, false, true}, {61, false, true}, {299, false, true},
+  } cases[] = {{90, false, true},  {180, false, true},  {61, false, true}, {299, false, true},
                {59, false, false}, {300, false, false}, {0, false, false}, {120, true, false}};
   for (const Case& c : cases) {
     resets = 0;
@@ -154,7 +195,9 @@ TEST_F(Aids, OverturnedCarIsResetAfterMoreThanOneSecond) {
     EXPECT_EQ(resets, 0) << c.roll;
     step(2);
     EXPECT_EQ(resets, c.resets ? 1 : 0) << "roll " << c.roll << (c.kinematic ? " kinematic" : "");
-    if (c.resets) EXPECT_LT(car->resetTime, 0.05f);
+    if (c.resets) {
+      EXPECT_LT(car->resetTime, 0.05f);
+    }
   }
   Zelk_AICarController::raceLinks = links;
 }

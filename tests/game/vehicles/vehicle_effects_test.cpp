@@ -14,7 +14,8 @@ using namespace vtest;
 namespace {
 
 std::shared_ptr<tx::AudioClip> clipOf(float seconds) {
-  return std::make_shared<tx::AudioClip>(std::vector<int16_t>(static_cast<size_t>(seconds * 8000), 0), 1, 8000);
+  return std::make_shared<tx::AudioClip>(std::vector<int16_t>(static_cast<size_t>(seconds * 8000), 0), 1,
+                                         8000);
 }
 
 class Collisions : public VehicleTest {
@@ -80,9 +81,12 @@ TEST_F(Collisions, TheClipFollowsWhatWasHitAndSparklesFlyOffMetal) {
     const char* tag;
     std::shared_ptr<tx::AudioClip> CrashClips::*clip;  // nullptr: keeps the last one
     bool sparkles;
-  } cases[] = {{Tag::Mutou, &CrashClips::carColMutou, false}, {Tag::Tie, &CrashClips::carColTie, true},
-               {Tag::LuZhang, &CrashClips::carColLuZhang, false}, {Tag::AI, &CrashClips::carColCar, true},
-               {Tag::Road, nullptr, false}, {Tag::Wall, &CrashClips::carColCar, true}};
+  } cases[] = {{Tag::Mutou, &CrashClips::carColMutou, false},
+               {Tag::Tie, &CrashClips::carColTie, true},
+               {Tag::LuZhang, &CrashClips::carColLuZhang, false},
+               {Tag::AI, &CrashClips::carColCar, true},
+               {Tag::Road, nullptr, false},
+               {Tag::Wall, &CrashClips::carColCar, true}};
   std::shared_ptr<tx::AudioClip> last;
   for (const Case& c : cases) {
     quiet();
@@ -90,7 +94,9 @@ TEST_F(Collisions, TheClipFollowsWhatWasHitAndSparklesFlyOffMetal) {
     std::shared_ptr<tx::AudioClip> expected = c.clip ? clips.*c.clip : last;
     EXPECT_EQ(car->crashSound->clip, expected) << c.tag;
     EXPECT_EQ(car->contactSparkeList[0]->isPlaying(), c.sparkles) << c.tag;
-    if (c.sparkles) EXPECT_NEAR(car->contactSparkeList[4]->transform().position().z, 2.2f, 1e-4f);
+    if (c.sparkles) {
+      EXPECT_NEAR(car->contactSparkeList[4]->transform().position().z, 2.2f, 1e-4f);
+    }
     last = expected;
   }
 }
@@ -157,7 +163,8 @@ TEST(Skidmarks, SectionsJoinIntoStripsInARing) {
   EXPECT_NEAR(s[1].pos.y, marks->groundOffset, 1e-6f);
   EXPECT_EQ(s[1].lastIndex, 0);
   EXPECT_NEAR(tx::Vec3::distance(s[1].posl, s[1].posr), marks->markWidth, 1e-5f);
-  EXPECT_NEAR(tx::Vec3::distance(s[0].posl, s[0].posr), marks->markWidth, 1e-5f) << "the strip's start takes its width";
+  EXPECT_NEAR(tx::Vec3::distance(s[0].posl, s[0].posr), marks->markWidth, 1e-5f)
+      << "the strip's start takes its width";
   EXPECT_NEAR(s[1].posl.x, -marks->markWidth * 0.5f, 1e-5f);
   EXPECT_EQ(marks->AddSkidMark({0, 0, 2}, {0, 1, 0}, 0.5f, b), 2);
   EXPECT_EQ(marks->AddSkidMark({0, 0, 3}, {0, 1, 0}, 0.5f, 2), 3);
@@ -197,16 +204,21 @@ TEST_F(Skids, MarksOnlyAbove20MetresPerSecondDustAtAnySpeed) {
   struct Case {
     float speed, sideways, forward;
     bool marks, dust;
-  } cases[] = {{15, 0.3f, 0, false, true},  {25, 0.3f, 0, true, true},   {25, 0.1f, 0.5f, true, true},
-               {25, 0.15f, 0.4f, false, false}, {19.9f, 0.9f, 1.0f, false, true}, {3, 0, 0, false, false}};
+  } cases[] = {{15, 0.3f, 0, false, true},       {25, 0.3f, 0, true, true},
+               {25, 0.1f, 0.5f, true, true},     {25, 0.15f, 0.4f, false, false},
+               {19.9f, 0.9f, 1.0f, false, true}, {3, 0, 0, false, false}};
   for (const Case& c : cases) {
     car->rigid->setVelocity({0, 0, c.speed});
     const int before = marks->markCount();
     w.SkidMarks(sliding(c.sideways, c.forward));
     w.SkidMarks(sliding(c.sideways, c.forward));
-    EXPECT_EQ(marks->markCount() - before, c.marks ? 2 : 0) << c.speed << " m/s, slip " << c.sideways << "/" << c.forward;
+    EXPECT_EQ(marks->markCount() - before, c.marks ? 2 : 0)
+        << c.speed << " m/s, slip " << c.sideways << "/" << c.forward;
     EXPECT_EQ(w.lastSkidmark >= 0, c.marks);
-    if (c.marks) EXPECT_EQ(marks->sections()[static_cast<size_t>(w.lastSkidmark)].lastIndex, before % marks->maxMarks);
+    if (c.marks) {
+      EXPECT_EQ(marks->sections()[static_cast<size_t>(w.lastSkidmark)].lastIndex, before % marks->maxMarks)
+          << "the second mark joins the first";
+    }
     EXPECT_EQ(w.emission->isPlaying(), c.dust);
     EXPECT_NEAR(w.totalSlip, c.forward * 0.5f + c.sideways, 1e-6f);
   }

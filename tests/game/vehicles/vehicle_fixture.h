@@ -69,7 +69,8 @@ class VehicleTest : public ::testing::Test {
   }
 
   // A car from a template, at rest on the road.
-  Zelk_CarControllerV3* spawn(const std::string& templateName, tx::Vec3 pos = {0, 0.02f, 0}, float yaw = 0.0f) {
+  Zelk_CarControllerV3* spawn(const std::string& templateName, tx::Vec3 pos = {0, 0.02f, 0},
+                              float yaw = 0.0f) {
     auto tmpl = tx::ResourceStore::get().load<tx::ObjectTemplate>(templateName);
     if (!tmpl || !tmpl->root()) {
       ADD_FAILURE() << "no template " << templateName;

@@ -30,7 +30,7 @@ struct Curve {
 };
 struct PresetCase {
   const char* name;
-  void (Zelk_CarControllerV3::*apply)();
+  void (*apply)(Zelk_CarControllerV3&);
   BehaviorType type;
   int abs, esp, steer, traction;  // -1: left as it was
   std::vector<FieldCase> fields;
@@ -41,43 +41,97 @@ struct PresetCase {
 TEST_F(Presets, EachPresetWritesItsRow) {
   const float maxspeed = 175.0f;
   const std::vector<PresetCase> cases = {
-      {"Simulator", &Zelk_CarControllerV3::SetSimulator, BehaviorType::Simulator, -1, -1, -1, -1,
+      {"Simulator",
+       [](Zelk_CarControllerV3& c) { c.SetSimulator(); },
+       BehaviorType::Simulator,
+       -1,
+       -1,
+       -1,
+       -1,
        {{&Zelk_CarControllerV3::antiRollFrontHorizontal, "front anti-roll", 1000, 2500},
         {&Zelk_CarControllerV3::antiRollRearHorizontal, "rear anti-roll", 6000, 6000},
         {&Zelk_CarControllerV3::steerHelperLinearVelStrength, "linear", 0.1f, 0.1f}},
-       {0.2f, 1, 0.8f, 0.75f}, {0.25f, 1, 0.5f, 0.75f}, 0.05f, 0.1f},
-      {"Racing", &Zelk_CarControllerV3::SetRacing, BehaviorType::Racing, 1, 1, 1, 1,
+       {0.2f, 1, 0.8f, 0.75f},
+       {0.25f, 1, 0.5f, 0.75f},
+       0.05f,
+       0.1f},
+      {"Racing",
+       [](Zelk_CarControllerV3& c) { c.SetRacing(); },
+       BehaviorType::Racing,
+       1,
+       1,
+       1,
+       1,
        {{&Zelk_CarControllerV3::steerHelperLinearVelStrength, "linear", 0.1f, 0.25f},
         {&Zelk_CarControllerV3::steerHelperAngularVelStrength, "angular", 2.0f, 1.0f},
         {&Zelk_CarControllerV3::tractionHelperStrength, "traction", 0.6f, 0.6f},
         {&Zelk_CarControllerV3::antiRollFrontHorizontal, "front anti-roll", 5000, 10000},
         {&Zelk_CarControllerV3::antiRollRearHorizontal, "rear anti-roll", 12000, 12000},
         {&Zelk_CarControllerV3::engineTorque, "torque", 9999, 4321}},
-       {0.2f, 1, 0.8f, 0.75f}, {0.3f, 1, 0.25f, 0.75f}, 2.0f, 1.0f},
-      {"SemiArcade", &Zelk_CarControllerV3::SetSemiArcade, BehaviorType::SemiArcade, 0, 0, 1, 1,
+       {0.2f, 1, 0.8f, 0.75f},
+       {0.3f, 1, 0.25f, 0.75f},
+       2.0f,
+       1.0f},
+      {"SemiArcade",
+       [](Zelk_CarControllerV3& c) { c.SetSemiArcade(); },
+       BehaviorType::SemiArcade,
+       0,
+       0,
+       1,
+       1,
        {{&Zelk_CarControllerV3::steerHelperLinearVelStrength, "linear", 0.3f, 0.5f},
         {&Zelk_CarControllerV3::steerHelperAngularVelStrength, "angular", 0.3f, 1.0f},
         {&Zelk_CarControllerV3::tractionHelperStrength, "traction", 0.1f, 0.25f},
         {&Zelk_CarControllerV3::antiRollRearHorizontal, "rear anti-roll", 0, 10000}},
-       {0.2f, 2, 2, 2}, {0.25f, 2, 2, 2}, 0.1f, 0.35f},
-      {"Drift", &Zelk_CarControllerV3::SetDrift, BehaviorType::Drift, 0, 0, 1, 1,
+       {0.2f, 2, 2, 2},
+       {0.25f, 2, 2, 2},
+       0.1f,
+       0.35f},
+      {"Drift",
+       [](Zelk_CarControllerV3& c) { c.SetDrift(); },
+       BehaviorType::Drift,
+       0,
+       0,
+       1,
+       1,
        {{&Zelk_CarControllerV3::highspeedsteerAngle, "high-speed lock", 15, 40},
         {&Zelk_CarControllerV3::highspeedsteerAngleAtspeed, "lock speed", 60, 100},
         {&Zelk_CarControllerV3::engineTorque, "torque", 3000, 5000},
         {&Zelk_CarControllerV3::antiRollFrontHorizontal, "front anti-roll", 2000, 3500},
         {&Zelk_CarControllerV3::antiRollRearHorizontal, "rear anti-roll", 8000, 8000}},
-       {0.25f, 1, 0.8f, 0.5f}, {0.4f, 1, 0.5f, 0.75f}, 0.5f, 0.5f},
-      {"Drift keeps a stronger engine", &Zelk_CarControllerV3::SetDrift, BehaviorType::Drift, 0, 0, 1, 1,
+       {0.25f, 1, 0.8f, 0.5f},
+       {0.4f, 1, 0.5f, 0.75f},
+       0.5f,
+       0.5f},
+      {"Drift keeps a stronger engine",
+       [](Zelk_CarControllerV3& c) { c.SetDrift(); },
+       BehaviorType::Drift,
+       0,
+       0,
+       1,
+       1,
        {{&Zelk_CarControllerV3::engineTorque, "torque", 7000, 7000},
         {&Zelk_CarControllerV3::highspeedsteerAngleAtspeed, "lock speed", 300, maxspeed}},
-       {0.25f, 1, 0.8f, 0.5f}, {0.4f, 1, 0.5f, 0.75f}, 0.0f, 0.1f},
-      {"Fun", &Zelk_CarControllerV3::SetFun, BehaviorType::Fun, 0, 0, 1, 1,
+       {0.25f, 1, 0.8f, 0.5f},
+       {0.4f, 1, 0.5f, 0.75f},
+       0.0f,
+       0.1f},
+      {"Fun",
+       [](Zelk_CarControllerV3& c) { c.SetFun(); },
+       BehaviorType::Fun,
+       0,
+       0,
+       1,
+       1,
        {{&Zelk_CarControllerV3::steerHelperLinearVelStrength, "linear", 0.9f, 0.9f},
         {&Zelk_CarControllerV3::steerHelperAngularVelStrength, "angular", 0.2f, 1.0f},
         {&Zelk_CarControllerV3::highspeedsteerAngle, "high-speed lock", 15, 30},
         {&Zelk_CarControllerV3::highspeedsteerAngleAtspeed, "lock speed", 120, 120},
         {&Zelk_CarControllerV3::antiRollFrontHorizontal, "front anti-roll", 10000, 50000}},
-       {0.2f, 2, 2, 2}, {0.25f, 2, 2, 2}, 0.7f, 0.0f},
+       {0.2f, 2, 2, 2},
+       {0.25f, 2, 2, 2},
+       0.7f,
+       0.0f},
   };
   for (const PresetCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -92,14 +146,25 @@ TEST_F(Presets, EachPresetWritesItsRow) {
       w->sidewaysFrictionCurve.stiffness = 1.3f;
       w->wheelCollider->setForceAppPointDistance(c.forcePointIn);
     }
-    (car->*c.apply)();
+    c.apply(*car);
     EXPECT_EQ(car->behaviorType, c.type);
-    if (c.abs >= 0) EXPECT_EQ(car->ABS, c.abs == 1);
-    if (c.esp >= 0) EXPECT_EQ(car->ESP, c.esp == 1);
-    if (c.steer >= 0) EXPECT_EQ(car->steeringHelper, c.steer == 1);
-    if (c.traction >= 0) EXPECT_EQ(car->tractionHelper, c.traction == 1);
-    if (c.abs < 0) EXPECT_FALSE(car->ABS || car->ESP || car->steeringHelper || car->tractionHelper);
-    for (const FieldCase& f : c.fields) EXPECT_FLOAT_EQ(car->*f.field, f.after) << f.name << " from " << f.before;
+    if (c.abs >= 0) {
+      EXPECT_EQ(car->ABS, c.abs == 1);
+    }
+    if (c.esp >= 0) {
+      EXPECT_EQ(car->ESP, c.esp == 1);
+    }
+    if (c.steer >= 0) {
+      EXPECT_EQ(car->steeringHelper, c.steer == 1);
+    }
+    if (c.traction >= 0) {
+      EXPECT_EQ(car->tractionHelper, c.traction == 1);
+    }
+    if (c.abs < 0) {
+      EXPECT_FALSE(car->ABS || car->ESP || car->steeringHelper || car->tractionHelper);
+    }
+    for (const FieldCase& f : c.fields)
+      EXPECT_FLOAT_EQ(car->*f.field, f.after) << f.name << " from " << f.before;
     for (auto* w : car->wheelsInOrder()) {
       const tx::WheelFrictionCurve& fw = w->forwardFrictionCurve;
       const tx::WheelFrictionCurve& sw = w->sidewaysFrictionCurve;
@@ -142,7 +207,8 @@ TEST_F(Presets, DriftThenRacingRestoresTheEngineButKeepsTheDriftSteering) {
   EXPECT_EQ(car->highspeedsteerAngle, 40);
   EXPECT_EQ(car->highspeedsteerAngleAtspeed, 100);
   EXPECT_TRUE(car->applyCounterSteering);
-  EXPECT_FLOAT_EQ(car->RearLeftWheelCollider->sidewaysFrictionCurve.extremumSlip, 0.3f) << "racing tyres again";
+  EXPECT_FLOAT_EQ(car->RearLeftWheelCollider->sidewaysFrictionCurve.extremumSlip, 0.3f)
+      << "racing tyres again";
   // An opponent's engine is its own: the racing preset does not touch it.
   car->AIController = true;
   car->engineTorque = 6100;
@@ -155,9 +221,10 @@ TEST_F(Presets, DriftOnAFrontDrivenCarSaysSoAndSwitchesToRearDrive) {
   car->_wheelTypeChoise = Zelk_CarControllerV3::WheelType::FWD;
   car->SetDrift();
   EXPECT_EQ(car->_wheelTypeChoise, Zelk_CarControllerV3::WheelType::RWD);
-  EXPECT_TRUE(log.contains(tx::LogLevel::Error,
-                           "Current behavior mode is ''Drift'', but your vehicle named Kestrel was FWD. You have to use "
-                           "RWD, AWD, or BIASED to rear wheels. Setting it to *RWD* now. "));
+  EXPECT_TRUE(log.contains(
+      tx::LogLevel::Error,
+      "Current behavior mode is ''Drift'', but your vehicle named Kestrel was FWD. You have to use "
+      "RWD, AWD, or BIASED to rear wheels. Setting it to *RWD* now. "));
   EXPECT_EQ(log.count(tx::LogLevel::Error), 1) << "the first wheel fixes it for the other three";
 }
 

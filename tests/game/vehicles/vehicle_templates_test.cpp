@@ -42,7 +42,8 @@ TEST_F(VehicleTest, EveryTemplateIsWholeAndBuildsWithoutErrors) {
     EXPECT_NE(root.getComponent<Zelk_AICarController>(), nullptr) << "every car carries its driver";
     auto* share = root.getComponent<PlayShare>();
     EXPECT_TRUE(share->bodyMaterial && share->spoilerMaterial && share->chechuangMaterial);
-    for (const char* wheel : {"FL", "FR", "RL", "RR"}) EXPECT_EQ(tx::Layers::layerToName(root.find(wheel)->layer), "Wheel");
+    for (const char* wheel : {"FL", "FR", "RL", "RR"})
+      EXPECT_EQ(tx::Layers::layerToName(root.find(wheel)->layer), "Wheel");
     EXPECT_EQ(root.find("Info") != nullptr, root.compareTag(Tag::AI));
   }
   EXPECT_EQ(log.count(tx::LogLevel::Error), 0);
@@ -107,8 +108,8 @@ TEST_F(VehicleTest, ACopyDrivesItsOwnWheels) {
 
 TEST(VehicleTuning, TableAccelerationBecomesEngineTorque) {
   EXPECT_EQ(engineTorqueFromTable(0), kTableTorqueBase);
-  EXPECT_EQ(engineTorqueFromTable(260), 5600.0f);
-  EXPECT_EQ(engineTorqueFromTable(900), 12000.0f);
+  EXPECT_EQ(engineTorqueFromTable(260), 4120.0f);
+  EXPECT_EQ(engineTorqueFromTable(900), 11800.0f);
 }
 
 // ---- how the cars drive ----
@@ -129,7 +130,8 @@ class Handling : public VehicleTest {
       step(1);
       r.topSpeed = std::max(r.topSpeed, car.CurrentSpeed);
       if (r.secondsTo95 < 0 && car.CurrentSpeed >= 0.95f * car.maxspeed) r.secondsTo95 = i * 0.02f;
-      if (car.currentGear >= 0 && car.currentGear < car.totalGears) used[static_cast<size_t>(car.currentGear)] = true;
+      if (car.currentGear >= 0 && car.currentGear < car.totalGears)
+        used[static_cast<size_t>(car.currentGear)] = true;
     }
     for (bool u : used) r.gears += u ? 1 : 0;
     return r;
@@ -153,7 +155,8 @@ class Handling : public VehicleTest {
     for (int i = 0; i < n; ++i) {
       step(1);
       tx::Vec3 v = car.transform().inverseTransformDirection(car.rigid->velocity());
-      t.slipAngle = std::max(t.slipAngle, std::fabs(std::atan2(v.x, std::max(0.5f, std::fabs(v.z)))) * tx::kRad2Deg);
+      t.slipAngle =
+          std::max(t.slipAngle, std::fabs(std::atan2(v.x, std::max(0.5f, std::fabs(v.z)))) * tx::kRad2Deg);
       if (i >= n / 2) lateral += std::fabs(car.rigid->angularVelocity().y) * car.rigid->velocity().length();
       t.drifted |= car.driftingNow;
       t.upright &= car.transform().up().y > 0.9f;
