@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <memory>
-
 #include <nlohmann/json.hpp>
 
 #include "content/scenes/Scenes.h"
@@ -52,9 +51,10 @@ DemoField chooseField(GameDataGet& data, int track) {
       for (int id : map->aiids) take(id);
     }
   const int rows = data.aiInfoSet ? static_cast<int>(data.aiInfoSet->AiCarInfoConfigs.size()) : 0;
-  int next = field.opponents.empty() ? 0 : *std::max_element(field.opponents.begin(), field.opponents.end()) + 1;
-  for (int tries = 0; rows > 0 && tries < rows && static_cast<int>(field.opponents.size()) < TrackDemo::kCars - 1;
-       ++tries)
+  int next =
+      field.opponents.empty() ? 0 : *std::max_element(field.opponents.begin(), field.opponents.end()) + 1;
+  for (int tries = 0;
+       rows > 0 && tries < rows && static_cast<int>(field.opponents.size()) < TrackDemo::kCars - 1; ++tries)
     take((next + tries) % rows);
   return field;
 }
@@ -62,7 +62,8 @@ DemoField chooseField(GameDataGet& data, int track) {
 // The rivals' names as the race picks them: the localised list, thinned at random to the field.
 std::vector<std::string> racerNames(size_t count) {
   std::vector<std::string> names = TextLuangerManager::aiRacerName;
-  while (names.size() > count) names.erase(names.begin() + tx::Random::range(0, static_cast<int>(names.size())));
+  while (names.size() > count)
+    names.erase(names.begin() + tx::Random::range(0, static_cast<int>(names.size())));
   while (names.size() < count) names.push_back("Racer " + std::to_string(names.size() + 1));
   return names;
 }
@@ -98,7 +99,8 @@ std::string trackDemoSceneName(int track) { return "TrackDemo" + std::to_string(
 
 void registerTrackDemoScenes() {
   for (int track = 1; track <= kTracks; ++track)
-    tx::engine().registerScene(trackDemoSceneName(track), [track](tx::Scene& scene) { buildTrackDemoScene(scene, track); });
+    tx::engine().registerScene(trackDemoSceneName(track),
+                               [track](tx::Scene& scene) { buildTrackDemoScene(scene, track); });
 }
 
 void buildTrackDemoScene(tx::Scene& scene, int track) {
@@ -163,7 +165,8 @@ void TrackDemo::SpawnField() {
   auto place = [&](const tx::SceneObject& tmpl, int slot) -> Zelk_AICarController* {
     tx::SceneObject* at = grid[slot].get();
     if (!at) return nullptr;
-    tx::SceneObject* car = tx::engine().instantiate(tmpl, at->transform().position(), at->transform().rotation());
+    tx::SceneObject* car =
+        tx::engine().instantiate(tmpl, at->transform().position(), at->transform().rotation());
     auto* driver = car->getComponent<Zelk_AICarController>();
     if (!driver || !driver->carController) {
       tx::Log::error(where + "car template '" + tmpl.name + "' has no driver or no vehicle controller");
@@ -192,7 +195,8 @@ void TrackDemo::SpawnField() {
 
   // The player's car, at the back of the grid, driven by its own driver component.
   const int carId = field.playerCar;
-  PlayShare* look = carId >= 0 && carId < static_cast<int>(ctx->prefabs.size()) ? ctx->prefabs[carId].get() : nullptr;
+  PlayShare* look =
+      carId >= 0 && carId < static_cast<int>(ctx->prefabs.size()) ? ctx->prefabs[carId].get() : nullptr;
   if (!look) {
     tx::Log::error(where + "no template for player car " + std::to_string(carId));
   } else if (Zelk_AICarController* driver = place(look->object(), kCars - 1)) {
@@ -206,7 +210,8 @@ void TrackDemo::SpawnField() {
       car.initialMaxSpeed = speed->theValue;
       car.initialEngineTorque = engineTorqueFromTable(acc->theValue);
       if (brake) car.initialBrakeTorque = car.brakeTorque = brake->theValue;
-      driver->SetAiInfo("You", look->object().name, rate.value_or(CarLevel::C), speed->theValue, acc->theValue);
+      driver->SetAiInfo("You", look->object().name, rate.value_or(CarLevel::C), speed->theValue,
+                        acc->theValue);
     }
     driver->waypointsContainer = ai.aiways.front();
     cars.emplace_back(driver);

@@ -1,8 +1,7 @@
 #pragma once
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json_fwd.hpp>
 
 #include "content/tracks/TrackLayoutData.h"
 #include "content/tracks/TrackScene.h"
@@ -40,9 +39,9 @@ class TrackDemo : public tx::Component {
   int track = 0;
   LevelSettings level;
   TrackAIObjects ai;
-  std::vector<tx::Ref<tx::SceneObject>> grid;  // slots 0..7
+  std::vector<tx::Ref<tx::SceneObject>> grid;       // slots 0..7
   std::vector<tx::Ref<Zelk_AICarController>> cars;  // opponents in grid order, then the player's car
-  std::vector<int> slots;                            // grid slot of each car
+  std::vector<int> slots;                           // grid slot of each car
 
   // The running demo of the active scene, if any.
   static TrackDemo* active();

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Engine.h"
@@ -110,7 +109,8 @@ void Zelk_AICarController::onFrame() {
 void Zelk_AICarController::onPhysicsStep() {
   if (!carController || !carController->canControl) return;
   // A zone removed while the car was inside sends no exit.
-  if (std::any_of(zones_.begin(), zones_.end(), [](const ZoneContact& z) { return !z.zone; })) RefreshBrakeZone();
+  if (std::any_of(zones_.begin(), zones_.end(), [](const ZoneContact& z) { return !z.zone; }))
+    RefreshBrakeZone();
   Navigation();
   if (isRaycast) FixedRaycasts();
   ApplyTorques();
@@ -126,12 +126,14 @@ void Zelk_AICarController::onPhysicsStep() {
 }
 
 Zelk_AICarController::Pedals Zelk_AICarController::DrivePedals(float speed, float navSteer, float rayInput,
-                                                              int direction, bool ignoreWaypointNow,
-                                                              bool inBrakeZone, float maximumSpeedInBrakeZone,
-                                                              bool changingGear) {
+                                                               int direction, bool ignoreWaypointNow,
+                                                               bool inBrakeZone,
+                                                               float maximumSpeedInBrakeZone,
+                                                               bool changingGear) {
   Pedals p;
   if (direction == 1)
-    p.steer = ignoreWaypointNow ? tx::clamp(rayInput, -1.0f, 1.0f) : tx::clamp(rayInput + navSteer, -1.0f, 1.0f);
+    p.steer =
+        ignoreWaypointNow ? tx::clamp(rayInput, -1.0f, 1.0f) : tx::clamp(rayInput + navSteer, -1.0f, 1.0f);
   else
     p.steer = tx::clamp(-navSteer - rayInput, -1.0f, 1.0f);
 
@@ -180,9 +182,11 @@ void Zelk_AICarController::Navigation() {
       } else if (waypointsContainer && !waypointsContainer->waypoints.empty()) {
         auto& points = waypointsContainer->waypoints;
         if (nextWaypoint < 0 || nextWaypoint >= static_cast<int>(points.size()))
-          nextWaypoint = ((nextWaypoint % static_cast<int>(points.size())) + static_cast<int>(points.size())) %
-                         static_cast<int>(points.size());
-        if (tx::SceneObject* wp = points[nextWaypoint].get()) navigator->setDestination(wp->transform().position());
+          nextWaypoint =
+              ((nextWaypoint % static_cast<int>(points.size())) + static_cast<int>(points.size())) %
+              static_cast<int>(points.size());
+        if (tx::SceneObject* wp = points[nextWaypoint].get())
+          navigator->setDestination(wp->transform().position());
       }
     }
   }
@@ -220,8 +224,9 @@ void Zelk_AICarController::FixedRaycasts() {
   tx::PhysicsWorld& world = scene->extension<tx::PhysicsWorld>();
 
   tx::Vec3 at = transform().position();
-  float height = carController->FrontLeftWheelCollider ? carController->FrontLeftWheelCollider->transform().position().y
-                                                       : at.y;
+  float height = carController->FrontLeftWheelCollider
+                     ? carController->FrontLeftWheelCollider->transform().position().y
+                     : at.y;
   const tx::Vec3 origin{at.x, height, at.z};
   const tx::Vec3 forward = transform().forward();
   const tx::Vec3 up = transform().up();
@@ -263,7 +268,8 @@ void Zelk_AICarController::ApplyTorques() {
   Zelk_CarControllerV3& car = *carController;
   const float speed = car.CurrentSpeed;
   car.gasInput = car.direction == 1 ? LimitedGas(gasInput, speed, maximumSpeed, limitSpeed) : 0.0f;
-  car.steerInput = smoothedSteer ? tx::lerp(car.steerInput, steerInput, tx::clock().deltaTime * 20.0f) : steerInput;
+  car.steerInput =
+      smoothedSteer ? tx::lerp(car.steerInput, steerInput, tx::clock().deltaTime * 20.0f) : steerInput;
   // In reverse the brake pedal drives the car backwards.
   car.brakeInput = car.direction == 1 ? brakeInput : gasInput;
 }
@@ -282,7 +288,8 @@ void Zelk_AICarController::Resetting() {
 
 bool Zelk_AICarController::OnRoad() const {
   for (const auto& w : carController->allWheelColliders)
-    if (w && w->isGround && w->wheelHit.collider && w->wheelHit.collider->object().compareTag(Tag::Road)) return true;
+    if (w && w->isGround && w->wheelHit.collider && w->wheelHit.collider->object().compareTag(Tag::Road))
+      return true;
   return false;
 }
 
@@ -317,7 +324,8 @@ void Zelk_AICarController::onTriggerEnter(tx::Collider& other) {
   } else if (o.compareTag(Tag::NOS2)) {
     Pickup(o, 8, true);
   } else if (auto* zone = o.getComponent<Zelk_AIBrakeZone>()) {
-    auto it = std::find_if(zones_.begin(), zones_.end(), [&](const ZoneContact& z) { return z.zone == zone; });
+    auto it =
+        std::find_if(zones_.begin(), zones_.end(), [&](const ZoneContact& z) { return z.zone == zone; });
     if (it != zones_.end()) {
       // Already inside with another collider.
       ++it->colliders;
@@ -395,7 +403,8 @@ int Zelk_AICarController::RankWaypointCount() const {
 }
 
 void Zelk_AICarController::SetRankWayPoint(RankWaypointsContainer* rankway, bool isForward_, int lap_,
-                                           int startRank_, int endRank, int aiwaypoint, int currentRankWaypoint_) {
+                                           int startRank_, int endRank, int aiwaypoint,
+                                           int currentRankWaypoint_) {
   setEnabled(false);
   nextRankWaypoint = startRank_;
   currentRankWaypoint = currentRankWaypoint_;
@@ -562,7 +571,8 @@ tx::SceneObject* Zelk_AICarController::GetBackPoint(tx::LayerMask lm) {
     if (index < 0) index += n;
     tx::SceneObject* wp = RankWaypoint(index);
     if (!wp) continue;
-    if (world.overlapSphere(wp->transform().position(), 5.0f, lm, tx::QueryTriggers::Ignore).empty()) return wp;
+    if (world.overlapSphere(wp->transform().position(), 5.0f, lm, tx::QueryTriggers::Ignore).empty())
+      return wp;
   }
   return nullptr;
 }

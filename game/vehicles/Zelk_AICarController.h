@@ -33,10 +33,10 @@ class Zelk_AICarController : public tx::Component {
 
   // Race services the driver calls out to. The race scene sets them; an empty one is skipped.
   struct RaceLinks {
-    std::function<void(int)> AddFull;                          // nitro for the player's pickup
+    std::function<void(int)> AddFull;                            // nitro for the player's pickup
     std::function<void(tx::SceneObject&)> RegisterLookAtMeTran;  // a label that turns to the camera
-    std::function<void()> SetStartCameraPos;                   // the camera jumps behind the car
-    std::function<void(Zelk_AICarController&)> HideCar;        // a police car goes back to traffic
+    std::function<void()> SetStartCameraPos;                     // the camera jumps behind the car
+    std::function<void(Zelk_AICarController&)> HideCar;          // a police car goes back to traffic
   };
   static inline RaceLinks raceLinks;
 
@@ -112,7 +112,8 @@ class Zelk_AICarController : public tx::Component {
   float noProgressTime = 0.0f;
 
   // Called by the race.
-  void SetAiInfo(const std::string& racername, const std::string& carname, CarLevel cl, float maxspeed, float acc);
+  void SetAiInfo(const std::string& racername, const std::string& carname, CarLevel cl, float maxspeed,
+                 float acc);
   void SetRankWayPoint(RankWaypointsContainer* rankway, bool isForward, int lap, int startRank, int endRank,
                        int aiwaypoint, int currentRankWaypoint);
   void CalculateForwardDis();
@@ -135,8 +136,9 @@ class Zelk_AICarController : public tx::Component {
 
   // The pedal rules of Navigation for one step, from the car's speed (km/h) and the steering the
   // navigator and the rays ask for.
-  static Pedals DrivePedals(float speed, float navSteer, float rayInput, int direction, bool ignoreWaypointNow,
-                            bool inBrakeZone, float maximumSpeedInBrakeZone, bool changingGear);
+  static Pedals DrivePedals(float speed, float navSteer, float rayInput, int direction,
+                            bool ignoreWaypointNow, bool inBrakeZone, float maximumSpeedInBrakeZone,
+                            bool changingGear);
   // Steering towards the navigator's desired velocity, given in the car's own frame.
   static float NavigatorSteer(const tx::Vec3& wish);
   // Gas after the top-speed fade: full up to 90 % of maximumSpeed, none from 100 %.

@@ -44,7 +44,7 @@ tx::SceneObject* childNamed(tx::SceneObject& root, const char* name) {
 
 }  // namespace
 
-std::vector<Zelk_WheelCollider*> Zelk_CarControllerV3::wheelsInOrder() const {
+std::array<Zelk_WheelCollider*, 4> Zelk_CarControllerV3::wheelsInOrder() const {
   return {FrontLeftWheelCollider.get(), FrontRightWheelCollider.get(), RearLeftWheelCollider.get(),
           RearRightWheelCollider.get()};
 }
@@ -89,7 +89,7 @@ void Zelk_CarControllerV3::onCreate() {
 
   const tx::Ref<tx::SceneObject>* meshes[4] = {&FrontLeftWheelTransform, &FrontRightWheelTransform,
                                                &RearLeftWheelTransform, &RearRightWheelTransform};
-  std::vector<Zelk_WheelCollider*> wheels = wheelsInOrder();
+  std::array<Zelk_WheelCollider*, 4> wheels = wheelsInOrder();
   for (int i = 0; i < 4; ++i)
     if (wheels[i]) wheels[i]->wheelModel = *meshes[i];
   orgSteerAngle = steerAngle;

@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -217,8 +218,8 @@ class Zelk_CarControllerV3 : public tx::Component {
   void DamageInit();
   void CollisionParticles(const tx::Vec3& contactPoint);
 
-  // Wheels in FL, FR, RL, RR order (empty refs for missing ones).
-  std::vector<Zelk_WheelCollider*> wheelsInOrder() const;
+  // Wheels in FL, FR, RL, RR order (null for missing ones).
+  std::array<Zelk_WheelCollider*, 4> wheelsInOrder() const;
   int torqueCurveBuilds() const { return torqueCurveBuilds_; }
 
  private:

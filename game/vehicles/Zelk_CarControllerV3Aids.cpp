@@ -31,7 +31,7 @@ void Zelk_CarControllerV3::ApplyBrakeTorque(Zelk_WheelCollider& wc, float brake)
 }
 
 void Zelk_CarControllerV3::AntiRollBars() {
-  std::vector<Zelk_WheelCollider*> w = wheelsInOrder();
+  std::array<Zelk_WheelCollider*, 4> w = wheelsInOrder();
   float travel[4] = {1.0f, 1.0f, 1.0f, 1.0f};
   bool grounded[4] = {false, false, false, false};
   for (int i = 0; i < 4; ++i) {

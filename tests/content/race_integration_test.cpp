@@ -1,12 +1,11 @@
 // Eight AI-driven cars race three laps of every track, headless at the fixed step, from a fixed seed.
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
+#include <map>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -96,7 +95,8 @@ TEST_P(RaceIntegration, SevenOpponentsFinishThreeLapsInWaypointOrder) {
   std::map<const Zelk_AICarController*, int> lastPoints;
   std::map<const Zelk_AICarController*, float> stillFor, worstStill;
   auto done = [&] {
-    return std::all_of(opponents.begin(), opponents.end(), [&](auto* c) { return c->lap >= startLap + kLaps; });
+    return std::all_of(opponents.begin(), opponents.end(),
+                       [&](auto* c) { return c->lap >= startLap + kLaps; });
   };
 
   float t = 0.0f;
@@ -124,7 +124,8 @@ TEST_P(RaceIntegration, SevenOpponentsFinishThreeLapsInWaypointOrder) {
       for (auto* b : cars) {
         bool aAhead = a->lap > b->lap || (a->lap == b->lap && a->pointNum > b->pointNum);
         if (aAhead) {
-          ASSERT_LT(a->rank, b->rank) << a->racername << " is ahead of " << b->racername << " at " << t << " s";
+          ASSERT_LT(a->rank, b->rank)
+              << a->racername << " is ahead of " << b->racername << " at " << t << " s";
         }
       }
     }

@@ -45,8 +45,9 @@ TEST(AiPedals, NavigatorSteersByTheSidewaysPartAndTurnsRoundForAPathBehind) {
     tx::Vec3 wish;
     float steer;
   } cases[] = {
-      {{0, 0, 1}, 0}, {{0.2f, 0, 0.98f}, 0.3f}, {{-0.5f, 0, 0.87f}, -0.75f}, {{-0.8f, 0, 0.6f}, -1},
-      {{0.1f, 0, -0.99f}, 1}, {{-0.05f, 0, -1}, -1}, {{0, 0, 0}, 0},
+      {{0, 0, 1}, 0},         {{0.2f, 0, 0.98f}, 0.3f}, {{-0.5f, 0, 0.87f}, -0.75f},
+      {{-0.8f, 0, 0.6f}, -1}, {{0.1f, 0, -0.99f}, 1},   {{-0.05f, 0, -1}, -1},
+      {{0, 0, 0}, 0},
   };
   for (auto c : cases)
     EXPECT_NEAR(Zelk_AICarController::NavigatorSteer(c.wish), c.steer, 1e-5f) << c.wish.x << ", " << c.wish.z;
@@ -62,9 +63,7 @@ TEST(AiPedals, ZoneWithoutTargetSpeedStopsTheCarWithoutNaN) {
 }
 
 TEST(AiPedals, LimitSpeedFadesTheGasOverTheLastTenPercent) {
-  const struct {
-    float speed, gas;
-  } cases[] = {{0, 1}, {150, 1}, {180, 1}, {190, 0.5f}, {200, 0}, {230, 0}};
+  const struct { float speed, gas; } cases[] = {{0, 1}, {150, 1}, {180, 1}, {190, 0.5f}, {200, 0}, {230, 0}};
   for (auto c : cases)
     EXPECT_NEAR(Zelk_AICarController::LimitedGas(1, c.speed, 200, true), c.gas, 1e-4f) << c.speed << " km/h";
   EXPECT_EQ(Zelk_AICarController::LimitedGas(0.8f, 230, 200, false), 0.8f);
@@ -170,7 +169,8 @@ TEST_F(AiTest, BigBottleBoostsAnOpponentForFourSeconds) {
   ASSERT_TRUE(PoolManager::Instance()->Pools().count("Fire"));
   bool fireAtBottle = false;
   for (auto& fx : PoolManager::Instance()->Pools().at("Fire").PrefabList)
-    if (fx && tx::Vec3::distance(fx->transform().position(), bottle->transform().position()) < 1e-3f) fireAtBottle = true;
+    if (fx && tx::Vec3::distance(fx->transform().position(), bottle->transform().position()) < 1e-3f)
+      fireAtBottle = true;
   EXPECT_TRUE(fireAtBottle);
   // A second boost while one runs is ignored.
   ai->UseFull();

@@ -70,7 +70,8 @@ class AiTest : public ::testing::Test {
   }
 
   // A car from its template, standing on the road; its driver stays as the template made it (enabled).
-  Zelk_AICarController* spawn(const std::string& templateName, tx::Vec3 pos = {0, 0.02f, 0}, float yaw = 0.0f) {
+  Zelk_AICarController* spawn(const std::string& templateName, tx::Vec3 pos = {0, 0.02f, 0},
+                              float yaw = 0.0f) {
     auto tmpl = tx::ResourceStore::get().load<tx::ObjectTemplate>(templateName);
     if (!tmpl || !tmpl->root()) {
       ADD_FAILURE() << "no template " << templateName;

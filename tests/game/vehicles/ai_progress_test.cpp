@@ -63,7 +63,8 @@ TEST_F(AiProgress, SetRankWayPointParksTheCarAtTheLine) {
   EXPECT_EQ(c->lap, -1);
   EXPECT_EQ(c->nextWaypoint, 3);
   EXPECT_EQ(c->nextRankWayTrans.get(), rankWay->waypoints[3].get());
-  tx::Vec3 dir = rankWay->waypoints[3]->transform().position() - rankWay->waypoints[2]->transform().position();
+  tx::Vec3 dir =
+      rankWay->waypoints[3]->transform().position() - rankWay->waypoints[2]->transform().position();
   EXPECT_LT(tx::Vec3::distance(c->currentDir, dir), 1e-4f);
 }
 

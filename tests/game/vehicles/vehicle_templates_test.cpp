@@ -174,10 +174,10 @@ TEST_F(Handling, EveryCarReachesItsTopSpeedThroughAllItsGears) {
     ASSERT_NE(car, nullptr);
     Straight r = straight(*car, 30.0f);
     EXPECT_EQ(r.gears, car->totalGears);
-    EXPECT_GE(r.topSpeed, 0.95f * car->maxspeed);
+    EXPECT_GE(r.topSpeed, 0.98f * car->maxspeed);
     EXPECT_LT(r.topSpeed, car->maxspeed + 2.0f) << "no motor torque above the top speed";
     EXPECT_GT(r.secondsTo95, 0.0f);
-    EXPECT_LT(r.secondsTo95, 22.0f);
+    EXPECT_LT(r.secondsTo95, 12.0f);
   }
 }
 
@@ -192,7 +192,7 @@ TEST_F(Handling, FullyUpgradedPlayerCarsStillReachTheirTopSpeed) {
     car->initialMaxSpeed = car->maxspeed = (*row)["carMaxSpeed"][2].get<float>();
     car->initialEngineTorque = car->engineTorque = engineTorqueFromTable((*row)["carAcc"][2].get<float>());
     Straight r = straight(*car, 40.0f);
-    EXPECT_GE(r.topSpeed, 0.94f * car->maxspeed);
+    EXPECT_GE(r.topSpeed, 0.98f * car->maxspeed);
   }
 }
 
@@ -202,8 +202,8 @@ TEST_F(Handling, RacingCornersAtSpeedAndDriftSlides) {
     load("Track");
     auto* car = spawn(name, {0, 0.02f, -2500});
     Turn racing = corner(*car, 110.0f, 0.6f, 0.7f, 4.0f, false);
-    EXPECT_GT(racing.lateral, 9.0f) << "holds a fast corner";
-    EXPECT_LT(racing.slipAngle, 15.0f) << "without sliding";
+    EXPECT_GT(racing.lateral, 12.0f) << "holds a fast corner";
+    EXPECT_LT(racing.slipAngle, 12.0f) << "without sliding";
     EXPECT_TRUE(racing.upright);
     EXPECT_GT(car->CurrentSpeed, 80.0f);
 
