@@ -74,6 +74,28 @@ TEST_F(TarvixWindow, ScreenshotIsTheFrameAfterNFramesAtTheWindowSize) {
   }
 }
 
+TEST_F(TarvixWindow, KnownWidgetHasItsColour) {
+  // The input probe's tap button: 220 x 70 canvas units, 40 below the centre, colour (0.16, 0.45, 0.85).
+  std::string file = dir + "/probe.png";
+  ChildRun r = run({"--scene", "UiProbe", "--screenshot", file, "--frames", "3"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  int w = 0, h = 0;
+  std::vector<uint8_t> px;
+  std::string error;
+  ASSERT_TRUE(readPng(file, w, h, px, error)) << error;
+  ASSERT_EQ(w, 1280);
+  // 1280 x 720 against 854 x 480 halfway between width and height: 1.5 screen pixels a canvas unit.
+  auto at = [&](int x, int y) { return &px[(static_cast<size_t>(y) * w + x) * 4]; };
+  const uint8_t* button = at(640 - 120, 360 + 60);  // left of the label, inside the button
+  EXPECT_NEAR(button[0], 0.16 * 255, 4);
+  EXPECT_NEAR(button[1], 0.45 * 255, 4);
+  EXPECT_NEAR(button[2], 0.85 * 255, 4);
+  const uint8_t* panel = at(100, 650);  // the panel behind it
+  EXPECT_NEAR(panel[0], 0.10 * 255, 4);
+  EXPECT_NEAR(panel[1], 0.12 * 255, 4);
+  EXPECT_NEAR(panel[2], 0.16 * 255, 4);
+}
+
 TEST_F(TarvixWindow, AnUnwritableScreenshotFailsLoudly) {
   ChildRun r = run({"--screenshot", dir + "/no/such/folder/shot.png", "--frames", "1"});
   EXPECT_EQ(r.status, 1);
