@@ -1,5 +1,7 @@
 #include "content/scenes/TrackDemo.h"
 
+#include "content/scenes/DemoCamera.h"
+
 #include <algorithm>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -216,6 +218,7 @@ void TrackDemo::SpawnField() {
     driver->waypointsContainer = ai.aiways.front();
     cars.emplace_back(driver);
     slots.push_back(kCars - 1);
+    addDemoCamera(*object().scene(), &driver->object());
   }
 
   for (auto& d : cars)
