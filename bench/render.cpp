@@ -1,3 +1,5 @@
+#include <ctime>
+#include <filesystem>
 // Frame time of the renderer at 1280 x 720 with software OpenGL (Mesa's llvmpipe on a private
 // Xvfb server): a scene the size of the eight-car track demo -- a 2 km road ribbon, 500 scenery
 // boxes, 8 car-sized boxes, a camera behind the cars -- and a full race interface on top.
@@ -22,6 +24,8 @@
 #include "engine/render/gl/Renderer.h"
 #include "engine/render/gl/UiGeometry.h"
 #include "engine/render/gl/VirtualDisplay.h"
+#include "app/Boot.h"
+#include "engine/core/Log.h"
 #include "engine/render/gl/Window.h"
 #include "engine/ui/Ui.h"
 
@@ -217,6 +221,52 @@ void BM_RenderTrackFrame(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_RenderTrackFrame)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+
+// The real eight-car track demo of track 1, booted as `tarvix --track-demo 1` boots it. The
+// simulation steps outside the timed part; what is timed is drawing one frame.
+void BM_RenderTrackDemo(benchmark::State& state) {
+  Bench& b = bench();
+  if (!b.ok) {
+    state.SkipWithError(b.error.c_str());
+    return;
+  }
+  static bool booted = false;
+  static std::string bootError;
+  if (!booted) {
+    tx::Engine::reset();
+    Options options;
+    options.headless = true;  // silent audio; the window and renderer are the benchmark's own
+    options.trackDemo = 1;
+    options.prefsPath = (std::filesystem::temp_directory_path() / "tarvix-bench-render.db").string();
+    int quiet = tx::Log::addSink([](const tx::LogEntry&) {});
+    if (bootGame(options, bootError) != 0) {
+      tx::Log::removeSink(quiet);
+      state.SkipWithError(bootError.c_str());
+      return;
+    }
+    for (int i = 0; i < 300; ++i) tx::engine().frame(1.0f / 60);  // the field spreads out
+    tx::Log::removeSink(quiet);
+    booted = true;
+  }
+  double cpu = 0;  // process CPU while drawing: the main thread and llvmpipe's worker threads
+  for (auto _ : state) {
+    state.PauseTiming();
+    tx::engine().frame(1.0f / 60);
+    state.ResumeTiming();
+    std::clock_t c0 = std::clock();
+    b.renderer.render(kWidth, kHeight, 1.0f / 60);
+    glFinish();
+    b.window.swap();
+    cpu += static_cast<double>(std::clock() - c0) / CLOCKS_PER_SEC;
+  }
+  const auto& st = b.renderer.stats();
+  state.counters["fps"] =
+      benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+  state.counters["process_cpu_ms"] = state.iterations() ? 1000.0 * cpu / static_cast<double>(state.iterations()) : 0.0;
+  state.counters["draws"] = st.drawCalls;
+  state.counters["triangles"] = static_cast<double>(st.triangles);
+}
+BENCHMARK(BM_RenderTrackDemo)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
 // The interface alone, without the GPU: canvases to triangles (texts laid out once, then cached).
 void BM_InterfaceGeometry(benchmark::State& state) {
