@@ -147,6 +147,26 @@ void registerWheelDustTemplate() {
   });
 }
 
+CarSpec carSpec(const char* tag, const char* name, CarShape shape, tx::Color body, tx::Color spoiler,
+                tx::Vec3 size, bool wing, float mass, float maxspeed, float acc, float brake, int gears,
+                float wheelRadius) {
+  CarSpec s;
+  s.name = name;
+  s.tag = tag;
+  s.shape = shape;
+  s.body = body;
+  s.spoiler = spoiler;
+  s.size = size;
+  s.wing = wing;
+  s.mass = mass;
+  s.maxspeed = maxspeed;
+  s.tableAcc = acc;
+  s.brakeTorque = brake;
+  s.totalGears = gears;
+  s.wheelRadius = wheelRadius;
+  return s;
+}
+
 void buildCar(tx::SceneObject& root, const CarSpec& spec) {
   const int carLayer = vehicle_layers::car();
   const int wheelLayer = vehicle_layers::wheel();

@@ -38,6 +38,11 @@ struct CarSpec {
   BehaviorType behavior = BehaviorType::Racing;
 };
 
+// One catalogue line: a car's look and performance; size is (width, height, length) in metres.
+CarSpec carSpec(const char* tag, const char* name, CarShape shape, tx::Color body, tx::Color spoiler,
+                tx::Vec3 size, bool wing, float mass, float maxspeed, float acc, float brake, int gears,
+                float wheelRadius);
+
 // Builds the whole car under `root` (root object tagged spec.tag on layer "Car"): rigid body, body
 // collider, "COM", the wheels "FL", "FR", "RL", "RR" on layer "Wheel" with their meshes, "carHead",
 // "Flame1", "Flame2", "Light", the blob shadow, for opponents the label "Info", then PlayShare with the

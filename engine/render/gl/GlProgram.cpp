@@ -260,21 +260,8 @@ void main() {
 )";
 }
 
-const char* ShaderSources::flareVertex() {
-  return R"(#version 330 core
-layout(location = 0) in vec2 aPos;
-layout(location = 1) in vec2 aUv;
-layout(location = 2) in vec4 aColor;
-uniform vec2 uScreen;
-out vec2 vUv;
-out vec4 vColor;
-void main() {
-  gl_Position = vec4(aPos / uScreen * 2.0 - 1.0, 0.0, 1.0);
-  vUv = aUv;
-  vColor = aColor;
-}
-)";
-}
+// Flares are screen-space quads like the interface's.
+const char* ShaderSources::flareVertex() { return uiVertex(); }
 
 const char* ShaderSources::flareFragment() {
   return R"(#version 330 core
