@@ -14,10 +14,11 @@
 #include "engine/platform/Platform.h"
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/prefs/PrefStore.h"
-#include "engine/render/Screen.h"
+#include "engine/core/Screen.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Sprite.h"
+#include "game/common/GameLayers.h"
 #include "game/data/GameDataGet.h"
 #include "game/shell/ReciveAndroidMsgUtil.h"
 
@@ -35,8 +36,6 @@ int bootGame(const Options& options, std::string& error) {
   tx::EventSystem::get().install();
   static tx::PhysicsSystem physics;
   tx::engine().addSubsystem(&physics);
-  const tx::Screen& screen = tx::Screen::get();
-  tx::CanvasScaler::setScreenSize({static_cast<float>(screen.width), static_cast<float>(screen.height)});
   // Windowed runs play through the sound card; headless and muted runs keep time silently.
   if (options.headless || options.mute || !options.script.empty())
     tx::AudioSystem::get().useSilent();
@@ -58,6 +57,7 @@ int bootGame(const Options& options, std::string& error) {
   peer.opener = tx::DesktopPeer::systemOpener();
   tx::Platform::get().setPeer(std::make_unique<tx::DesktopPeer>(std::move(peer)));
 
+  game_layers::registerAll();
   ContentOptions content;
   content.testMode = options.testMode;
   content.trackDemo = options.trackDemo;

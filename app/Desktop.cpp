@@ -12,7 +12,7 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/core/Log.h"
 #include "engine/render/ImmediateGui.h"
-#include "engine/render/Screen.h"
+#include "engine/core/Screen.h"
 #include "engine/render/gl/Controls.h"
 #include "engine/render/gl/Png.h"
 #include "engine/render/gl/Renderer.h"
@@ -189,10 +189,8 @@ int runDesktop(const Options& options, EventLog& events) {
     int w = 0, h = 0;
     s.window.drawableSize(w, h);
     if (w > 0 && h > 0) {
-      tx::CanvasScaler::setScreenSize({static_cast<float>(w), static_cast<float>(h)});
-      tx::Screen::get().width = w;
-      tx::Screen::get().height = h;
-    }
+      tx::Screen::get().setSize(w, h);
+                }
     tx::Screen::get().fullScreen = s.window.fullscreen();
     s.controls.update(dt);
     stepFrame(dt, events);

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "engine/core/Screen.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Random.h"
 #include "engine/render/Camera.h"
@@ -182,7 +183,7 @@ struct Bench {
     s.resizable = false;
     if (!window.open(s, error) || !renderer.init(error)) return;
     tx::Engine::reset();
-    tx::CanvasScaler::setScreenSize({kWidth, kHeight});
+    tx::Screen::get().setSize(kWidth, kHeight);
     tx::engine().registerScene("bench", buildScene);
     tx::engine().loadScene("bench");
     tx::engine().frame(1.0f / 60);

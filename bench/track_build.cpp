@@ -1,6 +1,7 @@
 // Building a race layout happens while the race scene loads: these set the budget for it.
 #include <benchmark/benchmark.h>
 
+#include "game/common/GameLayers.h"
 #include "content/tracks/TrackScene.h"
 #include "engine/assets/ResourceStore.h"
 #include "engine/core/Engine.h"
@@ -37,6 +38,7 @@ void BM_SceneAssembly(benchmark::State& state) {
     state.PauseTiming();
     tx::Engine::reset();
     tx::Layers::reset();
+    game_layers::registerAll();
     tx::Scene scene("bench", 0);
     state.ResumeTiming();
     TrackLayoutObjects o = buildTrackLayout(scene, *data, nullptr, {.navMesh = false});

@@ -15,8 +15,8 @@
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "game/shell/PoolManager.h"
-#include "game/shell/Tag.h"
-#include "game/vehicles/VehicleLayers.h"
+#include "game/common/Tag.h"
+#include "game/common/GameLayers.h"
 #include "game/vehicles/Zelk_AICarController.h"
 #include "game/vehicles/Zelk_CarControllerV3.h"
 
@@ -24,6 +24,7 @@ static void BM_EightCarsOnePhysicsStep(benchmark::State& state) {
   int quiet = tx::Log::addSink([](const tx::LogEntry&) {});
   tx::Engine::reset();
   tx::Layers::reset();
+  game_layers::registerAll();
   PoolManager::Reset();
   tx::ResourceStore& store = tx::ResourceStore::get();
   store.reset();
@@ -37,7 +38,7 @@ static void BM_EightCarsOnePhysicsStep(benchmark::State& state) {
   tx::engine().registerScene("Track", [](tx::Scene& s) {
     tx::SceneObject* g = s.createObject("Road");
     g->tag = Tag::Road;
-    g->layer = vehicle_layers::road();
+    g->layer = game_layers::road();
     const float h = 5000.0f;
     g->addComponent<tx::MeshCollider>()->setMesh({{-h, 0, -h}, {h, 0, -h}, {h, 0, h}, {-h, 0, h}},
                                                  {0, 2, 1, 0, 3, 2});

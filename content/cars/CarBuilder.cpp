@@ -17,10 +17,10 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/TextLabel3D.h"
-#include "game/shell/Tag.h"
+#include "game/common/Tag.h"
 #include "game/vehicles/AIDriverHook.h"
 #include "game/vehicles/PlayShare.h"
-#include "game/vehicles/VehicleLayers.h"
+#include "game/common/GameLayers.h"
 #include "game/vehicles/VehicleTuning.h"
 #include "game/vehicles/Zelk_CarControllerV3.h"
 #include "game/vehicles/Zelk_ShadowRotConst.h"
@@ -168,8 +168,8 @@ CarSpec carSpec(const char* tag, const char* name, CarShape shape, tx::Color bod
 }
 
 void buildCar(tx::SceneObject& root, const CarSpec& spec) {
-  const int carLayer = vehicle_layers::car();
-  const int wheelLayer = vehicle_layers::wheel();
+  const int carLayer = game_layers::car();
+  const int wheelLayer = game_layers::wheel();
   const SharedLooks& shared = looks();
   const float L = spec.size.z, W = spec.size.x, H = spec.size.y;
   const float r = spec.wheelRadius;
@@ -378,7 +378,7 @@ std::vector<std::string> checkCarTemplate(const tx::SceneObject& root, const std
   };
   if (!root.compareTag(Tag::Player) && !root.compareTag(Tag::AI))
     problem("root is tagged \"" + root.tag + "\", not \"Player\" or \"AI\"");
-  if (root.layer != vehicle_layers::car()) problem("root is not on layer \"Car\"");
+  if (root.layer != game_layers::car()) problem("root is not on layer \"Car\"");
   if (!root.getComponent<tx::RigidBody>()) problem("no rigid body on the root");
   if (root.getComponentsInChildren<tx::Collider>(true).empty()) problem("no body collider");
   if (!root.getComponent<PlayShare>()) problem("no PlayShare on the root");
@@ -393,7 +393,7 @@ std::vector<std::string> checkCarTemplate(const tx::SceneObject& root, const std
       problem(std::string("no wheel \"") + wheel + "\"");
       continue;
     }
-    if (w->layer != vehicle_layers::wheel())
+    if (w->layer != game_layers::wheel())
       problem(std::string("wheel \"") + wheel + "\" is not on layer \"Wheel\"");
     if (!w->getComponent<tx::WheelCollider>() || !w->getComponent<Zelk_WheelCollider>())
       problem(std::string("wheel \"") + wheel + "\" lacks its wheel collider");

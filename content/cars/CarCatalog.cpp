@@ -2,7 +2,7 @@
 
 #include "engine/assets/ObjectTemplate.h"
 #include "engine/core/SceneObject.h"
-#include "game/shell/Tag.h"
+#include "game/common/Tag.h"
 
 const std::vector<CarSpec>& playerCarSpecs() {
   // Ids match the car table; performance is the table's step 0 (the race sets the upgraded values).

@@ -2,7 +2,7 @@
 
 #include "engine/assets/ObjectTemplate.h"
 #include "engine/core/SceneObject.h"
-#include "game/shell/Tag.h"
+#include "game/common/Tag.h"
 
 const std::vector<CarSpec>& opponentCarSpecs() {
   // In the order the opponent table first names them; size is width, height, length.

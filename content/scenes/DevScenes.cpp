@@ -4,8 +4,8 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Format.h"
 #include "engine/ui/Ui.h"
-#include "game/race/GameMgr.h"
-#include "game/shell/AdGetType.h"
+#include "game/common/GameMgr.h"
+#include "game/common/AdGetType.h"
 #include "game/shell/GameManager.h"
 
 namespace {

@@ -16,14 +16,10 @@
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
 #include "engine/render/MeshRenderer.h"
-#include "game/shell/Tag.h"
+#include "game/common/GameLayers.h"
+#include "game/common/Tag.h"
 
 namespace {
-
-int layerOf(const char* name) {
-  int l = tx::Layers::nameToLayer(name);
-  return l < 0 ? 0 : l;
-}
 
 tx::MeshRef toMesh(const TrackMeshData& d) {
   auto m = std::make_shared<tx::Mesh>();
@@ -108,18 +104,6 @@ bool TrackNavSource::build() {
   return built;
 }
 
-void registerTrackLayers() {
-  const std::pair<const char*, int> wanted[] = {
-      {LayM::Car, 8}, {LayM::Road, 9}, {LayM::Wheel, 10}, {LayM::Scene, 11}};
-  for (const auto& [name, preferred] : wanted) {
-    if (tx::Layers::nameToLayer(name) >= 0) continue;
-    int layer = preferred;
-    while (layer < tx::Layers::kCount && !tx::Layers::layerToName(layer).empty()) ++layer;
-    if (layer >= tx::Layers::kCount || !tx::Layers::setName(layer, name))
-      tx::Log::error(std::string("no free layer for \"") + name + "\"");
-  }
-}
-
 void trackNavInput(const TrackLayoutData& data, std::vector<tx::Vec3>& vertices, std::vector<uint32_t>& indices) {
   vertices = data.road.vertices;
   indices = data.road.indices;
@@ -133,8 +117,7 @@ bool buildTrackNavMesh(tx::Scene& scene, const TrackLayoutData& data) {
 
 TrackLayoutObjects buildTrackLayout(tx::Scene& scene, const TrackLayoutData& data, tx::SceneObject* parent,
                                     const TrackSceneOptions& options) {
-  registerTrackLayers();
-  const int roadLayer = layerOf(LayM::Road), sceneLayer = layerOf(LayM::Scene);
+  const int roadLayer = game_layers::road(), sceneLayer = game_layers::scene();
   const int triggerLayer = tx::kIgnoreRaycastLayer;
   Materials mats;
   TrackLayoutObjects out;

@@ -72,9 +72,6 @@ struct TrackSceneOptions {
   bool navMesh = true;
 };
 
-// Names the layers the game uses ("Car", "Road", "Wheel", "Scene"); keeps existing names.
-void registerTrackLayers();
-
 // Turns layout data into scene objects under `parent` (or as a root): road (layer "Road", tag
 // "Road") and walls (tag "Wall") with mesh colliders, scenery on layer "Scene" with box colliders,
 // the start and finish banner holders, grid slots, ranking waypoints, driving lines, brake zones,

@@ -6,13 +6,12 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/core/Screen.h"
 #include "engine/ui/Graphic.h"
 
 namespace tx {
 
 namespace {
-Vec2 g_screen{1280, 720};
-
 void collectGraphics(const SceneObject& obj, std::vector<Graphic*>& out) {
   if (!obj.activeInHierarchy()) return;
   for (Graphic* g : obj.getComponents<Graphic>())
@@ -42,7 +41,7 @@ float Canvas::scaleFactor() const {
 }
 
 Rect Canvas::rect() const {
-  Vec2 size = CanvasScaler::screenSize() / scaleFactor();
+  Vec2 size = Screen::get().size() / scaleFactor();
   return {-size.x * 0.5f, -size.y * 0.5f, size.x, size.y};
 }
 
@@ -72,24 +71,13 @@ void Canvas::describe(nlohmann::json& out) const {
 
 float CanvasScaler::computeScaleFactor() const {
   if (uiScaleMode == ScaleMode::ConstantPixelSize) return scaleFactor > 0 ? scaleFactor : 1.0f;
-  Vec2 screen = screenSize();
+  Vec2 screen = Screen::get().size();
   if (!(referenceResolution.x > 0 && referenceResolution.y > 0)) return 1.0f;
   float logW = std::log2(screen.x / referenceResolution.x);
   float logH = std::log2(screen.y / referenceResolution.y);
   float match = std::isfinite(matchWidthOrHeight) ? clamp01(matchWidthOrHeight) : 0.0f;
   return std::pow(2.0f, lerpUnclamped(logW, logH, match));
 }
-
-void CanvasScaler::setScreenSize(Vec2 size) {
-  if (!(size.x >= 1 && size.y >= 1)) {
-    Log::warning("canvas: screen size " + std::to_string(size.x) + " x " + std::to_string(size.y) +
-                 " ignored");
-    return;
-  }
-  g_screen = size;
-}
-
-Vec2 CanvasScaler::screenSize() { return g_screen; }
 
 void CanvasScaler::describe(nlohmann::json& out) const {
   Component::describe(out);

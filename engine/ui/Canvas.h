@@ -50,10 +50,6 @@ class CanvasScaler : public Component {
 
   float computeScaleFactor() const;
 
-  // The device screen in pixels, set by the app (1280 x 720 until then).
-  static void setScreenSize(Vec2 size);
-  static Vec2 screenSize();
-
   void describe(nlohmann::json& out) const override;
 };
 

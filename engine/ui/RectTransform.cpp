@@ -4,6 +4,7 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/Screen.h"
 #include "engine/ui/Canvas.h"
 
 namespace tx {
@@ -24,7 +25,7 @@ Rect layoutRect(const SceneObject& obj) {
 
 Affine2 canvasMap(const Canvas& c) {
   float s = c.scaleFactor();
-  Vec2 screen = CanvasScaler::screenSize();
+  Vec2 screen = Screen::get().size();
   return {{s, 0}, {0, s}, screen * 0.5f};
 }
 

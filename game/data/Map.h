@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "game/data/GameDataGet.h"
-#include "game/race/GameMode.h"
+#include "game/common/GameMode.h"
 
 // One map (race): its table data and its persisted progress.
 class Map {

@@ -6,7 +6,7 @@
 #include "engine/core/Log.h"
 #include "game/data/PlayerManager.h"
 #include "game/data/TextLuangerManager.h"
-#include "game/race/GameMgr.h"
+#include "game/common/GameMgr.h"
 #include "game/ui/MessageWindow.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include "engine/core/Clock.h"
 #include "engine/core/SceneObject.h"
-#include "engine/render/Screen.h"
+#include "engine/core/Screen.h"
 #include "engine/ui/RectTransform.h"
 
 void MoveAni::onCreate() {
@@ -10,7 +10,7 @@ void MoveAni::onCreate() {
 }
 
 void MoveAni::ShowAni() {
-  posx = static_cast<float>(tx::Screen::get().width);
+  posx = static_cast<float>(tx::Screen::get().width());
   aniTime += waitTime;
   showing = true;
 }

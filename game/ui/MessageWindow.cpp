@@ -5,7 +5,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
-#include "game/race/TimeWJ.h"
+#include "game/common/TimeWJ.h"
 #include "game/ui/UiSound.h"
 
 namespace {

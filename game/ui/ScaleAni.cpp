@@ -3,7 +3,7 @@
 #include "engine/core/Clock.h"
 #include "engine/core/SceneObject.h"
 #include "engine/ui/RectTransform.h"
-#include "game/race/TimeWJ.h"
+#include "game/common/TimeWJ.h"
 
 void ChangeScale::onFrame() {
   time += tx::clock().deltaTime;

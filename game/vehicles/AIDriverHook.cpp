@@ -3,7 +3,7 @@
 #include "engine/core/SceneObject.h"
 #include "engine/physics/Layers.h"
 #include "engine/render/TextLabel3D.h"
-#include "game/vehicles/VehicleLayers.h"
+#include "game/common/GameLayers.h"
 #include "game/vehicles/Zelk_AICarController.h"
 
 void attachAIDriver(tx::SceneObject& car) {
@@ -11,8 +11,8 @@ void attachAIDriver(tx::SceneObject& car) {
   if (!driver) driver = car.addComponent<Zelk_AICarController>();
   // The feelers look for cars, walls and scenery. The road itself is no obstacle: a ray held level
   // with the car would otherwise read every crest and bank ahead as a wall.
-  driver->obstacleLayers = tx::kDefaultRaycastLayers & ~tx::Layers::maskOf(vehicle_layers::road()) &
-                           ~tx::Layers::maskOf(vehicle_layers::wheel());
+  driver->obstacleLayers = tx::kDefaultRaycastLayers & ~tx::Layers::maskOf(game_layers::road()) &
+                           ~tx::Layers::maskOf(game_layers::wheel());
   driver->isRaycast = true;
   driver->limitSpeed = true;
   if (tx::SceneObject* info = car.find("Info")) {

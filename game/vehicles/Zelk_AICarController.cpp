@@ -16,7 +16,8 @@
 #include "game/data/MapManager.h"
 #include "game/shell/PoolManager.h"
 #include "game/shell/SoundManager.h"
-#include "game/shell/Tag.h"
+#include "game/vehicles/RaceLinks.h"
+#include "game/common/Tag.h"
 #include "game/vehicles/AIWaypointsContainer.h"
 #include "game/vehicles/RankWaypointsContainer.h"
 #include "game/vehicles/VehicleTuning.h"
@@ -91,7 +92,7 @@ void Zelk_AICarController::onStart() {
     navigator = agent;
   }
   if (carController) carController->AIController = true;
-  if (info && raceLinks.RegisterLookAtMeTran) raceLinks.RegisterLookAtMeTran(*info);
+  if (RaceLinks* race = RaceLinks::of(object()); info && race) race->RegisterLookAtMeTran(*info);
 }
 
 // ---- per frame and per step ----
@@ -361,7 +362,7 @@ void Zelk_AICarController::Pickup(tx::SceneObject& bottle, int nitro, bool aiAlw
   // A car touching with two colliders at once takes the bottle once.
   if (!bottle.activeInHierarchy()) return;
   bottle.setActive(false);
-  if (isPlayer && raceLinks.AddFull) raceLinks.AddFull(nitro);
+  if (RaceLinks* race = RaceLinks::of(object()); isPlayer && race) race->AddFull(nitro);
   if (SoundManager::Instance) SoundManager::Instance->PlayAudio(MusicName::eat);
   if (tx::SceneObject* fire = PoolManager::Instance()->GetObject("Fire"))
     fire->transform().setPosition(bottle.transform().position());
@@ -537,7 +538,7 @@ void Zelk_AICarController::RestPos() {
     rigid->setAngularVelocity({});
   }
   if (isPolice) {
-    if (raceLinks.HideCar) raceLinks.HideCar(*this);
+    if (RaceLinks* race = RaceLinks::of(object())) race->HideCar(*this);
     return;
   }
   tx::SceneObject* wp = RankWaypoint(currentRankWaypoint);
@@ -558,7 +559,7 @@ void Zelk_AICarController::RestPos() {
     transform().setPosition(wp->transform().position());
     transform().setRotation(rotation);
   }
-  if (raceLinks.SetStartCameraPos) raceLinks.SetStartCameraPos();
+  if (RaceLinks* race = RaceLinks::of(object())) race->SetStartCameraPos();
 }
 
 tx::SceneObject* Zelk_AICarController::GetBackPoint(tx::LayerMask lm) {

@@ -1,5 +1,4 @@
 #pragma once
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -30,15 +29,6 @@ class Zelk_AICarController : public tx::Component {
   TX_COMPONENT(Zelk_AICarController)
  public:
   enum class AIType { FollowWaypoints = 0, ChaseTarget = 1 };
-
-  // Race services the driver calls out to. The race scene sets them; an empty one is skipped.
-  struct RaceLinks {
-    std::function<void(int)> AddFull;                            // nitro for the player's pickup
-    std::function<void(tx::SceneObject&)> RegisterLookAtMeTran;  // a label that turns to the camera
-    std::function<void()> SetStartCameraPos;                     // the camera jumps behind the car
-    std::function<void(Zelk_AICarController&)> HideCar;          // a police car goes back to traffic
-  };
-  static inline RaceLinks raceLinks;
 
   // What the driver's own pedals come to in one step (before they go to the car).
   struct Pedals {

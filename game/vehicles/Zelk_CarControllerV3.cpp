@@ -7,7 +7,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/physics/RigidBody.h"
-#include "game/shell/Tag.h"
+#include "game/common/Tag.h"
 #include "game/vehicles/Zelk_AICarController.h"
 #include "game/vehicles/Zelk_Skidmarks.h"
 #include "game/vehicles/Zelk_WheelCollider.h"

@@ -15,8 +15,8 @@
 #include "engine/physics/WheelCollider.h"
 #include "engine/render/ParticleSystem.h"
 #include "game/shell/PoolManager.h"
-#include "game/shell/Tag.h"
-#include "game/vehicles/CarRaceHooks.h"
+#include "game/common/Tag.h"
+#include "game/vehicles/RaceLinks.h"
 #include "game/vehicles/Zelk_AICarController.h"
 #include "game/vehicles/Zelk_CarControllerV3.h"
 #include "game/vehicles/Zelk_CreateAudioSource.h"
@@ -217,9 +217,11 @@ void Zelk_CarControllerV3::onCollisionEnter(const tx::Collision& collision) {
     // What was hit: the collider's own tag, else the tag of the body it belongs to.
     std::string tag = collision.object().tag;
     if (tag == "Untagged" && collision.rigidbody) tag = collision.rigidbody->object().tag;
+    RaceLinks* race = RaceLinks::of(object());
+    std::optional<CrashClips> raceClips = race ? race->GetCrashClips() : std::nullopt;
     CrashClips clips;
-    if (CarRaceHooks::crashClips) {
-      clips = CarRaceHooks::crashClips();
+    if (raceClips) {
+      clips = *raceClips;
     } else {
       clips.carColMutou = clips.carColTie = clips.carColCar = clips.carColLuZhang = crashClip;
     }
@@ -240,5 +242,5 @@ void Zelk_CarControllerV3::onCollisionEnter(const tx::Collision& collision) {
     crashSound->volume = Zelk_CreateAudioSource::SoundVolume();
     if (crashSound->clip && crashSound->isActiveAndEnabled()) crashSound->play();
   }
-  if (CarRaceHooks::countCollision) CarRaceHooks::countCollision();
+  if (RaceLinks* race = RaceLinks::of(object())) race->CountCollision();
 }

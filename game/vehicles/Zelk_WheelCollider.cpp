@@ -11,7 +11,7 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/render/ParticleSystem.h"
-#include "game/shell/Tag.h"
+#include "game/common/Tag.h"
 #include "game/vehicles/Zelk_CarControllerV3.h"
 #include "game/vehicles/Zelk_CreateAudioSource.h"
 #include "game/vehicles/Zelk_Skidmarks.h"

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "game/common/GameLayers.h"
 #include "content/Content.h"
 #include "content/scenes/TrackDemo.h"
 #include "engine/assets/ResourceStore.h"
@@ -52,8 +53,8 @@ class RaceIntegration : public ::testing::TestWithParam<int> {
   void SetUp() override {
     tx::Engine::reset();
     tx::Layers::reset();
+    game_layers::registerAll();
     PoolManager::Reset();
-    Zelk_AICarController::raceLinks = {};
     tx::ResourceStore& store = tx::ResourceStore::get();
     store.reset();
     store.setRoot(TARVIX_ASSETS_DIR);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "game/common/GameLayers.h"
 #include "content/tracks/TrackScene.h"
 #include "engine/assets/ResourceStore.h"
 #include "engine/core/Engine.h"
@@ -18,6 +19,7 @@ class TrackScene : public ::testing::Test {
   void SetUp() override {
     tx::Engine::reset();
     tx::Layers::reset();
+    game_layers::registerAll();
     tx::ResourceStore::get().reset();
   }
   void TearDown() override {

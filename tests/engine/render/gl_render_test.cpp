@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "engine/core/Screen.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/render/Camera.h"
@@ -29,12 +30,12 @@ class GlRender : public GlTest {
     if (IsSkipped() || HasFatalFailure()) return;
     Engine::reset();
     window->drawableSize(w, h);
-    CanvasScaler::setScreenSize({static_cast<float>(w), static_cast<float>(h)});
+    tx::Screen::get().setSize(w, h);
     engine().registerScene("s", [](Scene&) {});
     engine().loadScene("s");
     engine().frame(0);
   }
-  void TearDown() override { CanvasScaler::setScreenSize({1280, 720}); }
+  void TearDown() override { tx::Screen::get().setSize(1280, 720); }
 
   Scene& scene() { return *engine().activeScene(); }
   Camera* camera(Color clear) {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/core/Screen.h"
 #include "engine/core/Engine.h"
 #include "engine/render/ImmediateGui.h"
 #include "engine/render/gl/GlyphAtlas.h"
@@ -16,7 +17,7 @@ class UiGeometry : public ::testing::Test {
   void SetUp() override {
     Engine::reset();
     EventSystem::get().install();
-    CanvasScaler::setScreenSize({1280, 720});
+    tx::Screen::get().setSize(1280, 720);
     engine().registerScene("ui", [](Scene&) {});
     engine().loadScene("ui");
     engine().frame(1.0f / 60);
@@ -24,7 +25,7 @@ class UiGeometry : public ::testing::Test {
   void TearDown() override {
     EventSystem::get().clear();
     ImmediateGui::clear();
-    CanvasScaler::setScreenSize({1280, 720});
+    tx::Screen::get().setSize(1280, 720);
   }
 
   // A root canvas scaled from the 854 x 480 reference, as the game's screens are.
@@ -50,7 +51,7 @@ class UiGeometry : public ::testing::Test {
   }
   UiDrawList build() {
     UiDrawList list;
-    builder.build(list, CanvasScaler::screenSize());
+    builder.build(list, tx::Screen::get().size());
     return list;
   }
   static const UiDrawnItem* itemOf(const UiDrawList& l, const Graphic* g) {
@@ -74,7 +75,7 @@ TEST_F(UiGeometry, DrawnRectanglesFollowTheCanvasScaler) {
                {{1708, 480}, 1.0f, 1.0f},
                {{1708, 480}, 0.0f, 2.0f}};
   for (auto c : cases) {
-    CanvasScaler::setScreenSize(c.screen);
+    tx::Screen::get().setSize(static_cast<int>(c.screen.x), static_cast<int>(c.screen.y));
     Canvas* cv = canvas(c.match);
     // A 100 x 50 image 10 units right of and 20 units above the screen's bottom-left corner.
     RectTransform* rt = place(cv->object(), "img", {0, 0, 100, 50});

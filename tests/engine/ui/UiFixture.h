@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Screen.h"
 #include "engine/core/Engine.h"
 #include "engine/ui/Ui.h"
 
@@ -16,14 +17,14 @@ class UiTest : public ::testing::Test {
   void SetUp() override {
     Engine::reset();
     EventSystem::get().install();
-    CanvasScaler::setScreenSize({854, 480});
+    tx::Screen::get().setSize(854, 480);
     engine().registerScene("ui", [](Scene&) {});
     engine().loadScene("ui");
     step();
   }
   void TearDown() override {
     EventSystem::get().clear();
-    CanvasScaler::setScreenSize({1280, 720});
+    tx::Screen::get().setSize(1280, 720);
   }
 
  public:

@@ -34,7 +34,7 @@ TEST_F(UiTest, CanvasScaleBlendsWidthAndHeightOnALogScale) {
   auto* scaler = canvas->object().addComponent<CanvasScaler>();
   for (const auto& c : cases) {
     SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " match " << c.match);
-    CanvasScaler::setScreenSize({c.w, c.h});
+    tx::Screen::get().setSize(c.w, c.h);
     scaler->matchWidthOrHeight = c.match;
     EXPECT_NEAR(canvas->scaleFactor(), c.scale, 1e-5f);
     // The canvas always covers the screen exactly.
@@ -46,13 +46,13 @@ TEST_F(UiTest, CanvasScaleBlendsWidthAndHeightOnALogScale) {
 TEST_F(UiTest, ScalerGuardsAgainstBadInput) {
   Canvas* canvas = makeCanvas();
   auto* scaler = canvas->object().addComponent<CanvasScaler>();
-  CanvasScaler::setScreenSize({1280, 720});
+  tx::Screen::get().setSize(1280, 720);
   {
     LogCapture log;
-    CanvasScaler::setScreenSize({0, 720});
+    tx::Screen::get().setSize(0, 720);
     EXPECT_EQ(log.count(LogLevel::Warning), 1);
   }
-  EXPECT_EQ(CanvasScaler::screenSize(), (Vec2{1280, 720}));
+  EXPECT_EQ(tx::Screen::get().size(), (Vec2{1280, 720}));
   scaler->matchWidthOrHeight = 7.0f;  // clamped to height
   EXPECT_NEAR(canvas->scaleFactor(), 1.5f, 1e-5f);
   scaler->referenceResolution = {0, 480};
@@ -102,7 +102,7 @@ TEST_F(UiTest, AnchorsAndPivotsPlaceRectangles) {
 }
 
 TEST_F(UiTest, CanvasScaleMultipliesIntoScreenRectangles) {
-  CanvasScaler::setScreenSize({1708, 960});  // twice the reference
+  tx::Screen::get().setSize(1708, 960);  // twice the reference
   Canvas* canvas = makeCanvas();
   canvas->object().addComponent<CanvasScaler>();
   auto* badge = canvas->object().createChild("Badge")->addComponent<RectTransform>();
@@ -115,7 +115,7 @@ TEST_F(UiTest, CanvasScaleMultipliesIntoScreenRectangles) {
 
 TEST_F(UiTest, AnchoredWidgetsKeepTheirCornerWhenTheCanvasMatchChanges) {
   // A 4:3 screen: matching width or height changes the canvas size in canvas units.
-  CanvasScaler::setScreenSize({1024, 768});
+  tx::Screen::get().setSize(1024, 768);
   Canvas* canvas = makeCanvas();
   auto* scaler = canvas->object().addComponent<CanvasScaler>();
   auto* coins = canvas->object().createChild("Coins")->addComponent<RectTransform>();

@@ -14,7 +14,7 @@
 #include "engine/prefs/PrefStore.h"
 #include "game/data/PlayerManager.h"
 #include "game/data/TextLuangerManager.h"
-#include "game/race/GameMgr.h"
+#include "game/common/GameMgr.h"
 #include "game/shell/GameContext.h"
 #include "game/shell/PoolManager.h"
 #include "game/vehicles/PlayShare.h"

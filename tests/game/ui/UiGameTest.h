@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "engine/core/Screen.h"
 #include "engine/core/Engine.h"
 #include "engine/ui/Ui.h"
 
@@ -18,14 +19,14 @@ class UiGameTest : public ::testing::Test {
   void SetUp() override {
     tx::Engine::reset();
     tx::EventSystem::get().install();
-    tx::CanvasScaler::setScreenSize({854, 480});
+    tx::Screen::get().setSize(854, 480);
     tx::engine().registerScene("ui", [](tx::Scene&) {});
     tx::engine().loadScene("ui");
     step();
   }
   void TearDown() override {
     tx::EventSystem::get().clear();
-    tx::CanvasScaler::setScreenSize({1280, 720});
+    tx::Screen::get().setSize(1280, 720);
     tx::Engine::reset();
   }
 

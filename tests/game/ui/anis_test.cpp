@@ -7,7 +7,7 @@
 #include "engine/core/Clock.h"
 #include "engine/core/Random.h"
 #include "engine/render/MeshRenderer.h"
-#include "engine/render/Screen.h"
+#include "engine/core/Screen.h"
 #include "game/ui/BonusAni.h"
 #include "game/ui/CameraEffects.h"
 #include "game/ui/ColorAni.h"
@@ -165,7 +165,7 @@ TEST_F(AniTest, GiftScaleRunsOneSecondOfItsCurveEachTimeItIsEnabled) {
 }
 
 TEST_F(AniTest, MoveAniSlidesAcrossTheScreenAfterItsWait) {
-  tx::Screen::get().width = 1280;
+  tx::Screen::get().setSize(1280, 720);
   auto* rt = widget(*canvas(), "Banner", {0, 0});
   auto* move = rt->object().addComponent<MoveAni>();
   move->positionAc = tx::AnimationCurve::linear(0, 1, 1, 0);

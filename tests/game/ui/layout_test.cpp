@@ -37,7 +37,7 @@ class LayoutTest : public uitest::UiGameTest {};
 
 TEST_F(LayoutTest, ViewsFitTheScreenAtCommonAspects) {
   for (tx::Vec2 screen : {tx::Vec2{854, 480}, tx::Vec2{1280, 720}, tx::Vec2{2340, 1080}, tx::Vec2{1024, 768}}) {
-    tx::CanvasScaler::setScreenSize(screen);
+    tx::Screen::get().setSize(static_cast<int>(screen.x), static_cast<int>(screen.y));
     tx::SceneObject* c = widgets::canvas(scene());
     tx::SceneObject* window = buildMessageWindow(*c);
     tx::SceneObject* loading = buildLoadingScreen(*c);

@@ -159,7 +159,9 @@ TEST_F(AiTest, BigBottleBoostsAnOpponentForFourSeconds) {
   tx::SceneObject* bottle = box("Bottle", {0, 0.8f, 0}, {1, 1, 1}, 0, true);
   bottle->tag = Tag::NOS2;
   int addFull = 0;
-  Zelk_AICarController::raceLinks.AddFull = [&](int) { ++addFull; };
+  FakeRaceLinks links;
+  links.addFull = [&](int) { ++addFull; };
+  RaceLinks::set(*scene, &links);
   step(2);
   EXPECT_FALSE(bottle->activeSelf());
   EXPECT_TRUE(ai->usefulling);
@@ -188,7 +190,9 @@ TEST_F(AiTest, PlayersPickupFillsTheRaceGaugeButNeverBoostsByItself) {
   EXPECT_TRUE(ai->isPlayer);
   EXPECT_EQ(ai->racername, "You");
   std::vector<int> added;
-  Zelk_AICarController::raceLinks.AddFull = [&](int n) { added.push_back(n); };
+  FakeRaceLinks links;
+  links.addFull = [&](int n) { added.push_back(n); };
+  RaceLinks::set(*scene, &links);
   tx::SceneObject* small = box("Small", {0, 0.8f, 0}, {1, 1, 1}, 0, true);
   small->tag = Tag::NOS1;
   step(2);

@@ -17,10 +17,10 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/RigidBody.h"
 #include "game/shell/PoolManager.h"
-#include "game/shell/Tag.h"
-#include "game/vehicles/CarRaceHooks.h"
+#include "game/common/Tag.h"
+#include "tests/game/vehicles/fake_race_links.h"
 #include "game/vehicles/RankWaypointsContainer.h"
-#include "game/vehicles/VehicleLayers.h"
+#include "game/common/GameLayers.h"
 #include "game/vehicles/Zelk_AIBrakeZone.h"
 #include "game/vehicles/Zelk_AICarController.h"
 #include "game/vehicles/Zelk_CarControllerV3.h"
@@ -34,9 +34,7 @@ class AiTest : public ::testing::Test {
   void SetUp() override {
     tx::Engine::reset();
     tx::Layers::reset();
-    CarRaceHooks::clear();
     PoolManager::Reset();
-    Zelk_AICarController::raceLinks = {};
     tx::Random::seed(7);
     tx::ResourceStore& store = tx::ResourceStore::get();
     store.reset();
@@ -45,7 +43,7 @@ class AiTest : public ::testing::Test {
     registerEffectTemplates();
     registerCarTemplates();
     registerOpponentTemplates();
-    vehicle_layers::registerAll();
+    game_layers::registerAll();
     tx::engine().addSubsystem(&physics_);
     tx::engine().registerScene("Boot", [](tx::Scene&) {});
     tx::engine().registerScene("Track", [](tx::Scene& s) { flatRoad(s); });
@@ -55,7 +53,6 @@ class AiTest : public ::testing::Test {
     world = &scene->extension<tx::PhysicsWorld>();
   }
   void TearDown() override {
-    Zelk_AICarController::raceLinks = {};
     PoolManager::Reset();
     tx::Engine::reset();
     tx::Layers::reset();
@@ -64,7 +61,7 @@ class AiTest : public ::testing::Test {
   static void flatRoad(tx::Scene& s, float half = 500.0f) {
     tx::SceneObject* g = s.createObject("Road");
     g->tag = Tag::Road;
-    g->layer = vehicle_layers::road();
+    g->layer = game_layers::road();
     g->addComponent<tx::MeshCollider>()->setMesh(
         {{-half, 0, -half}, {half, 0, -half}, {half, 0, half}, {-half, 0, half}}, {0, 2, 1, 0, 3, 2});
   }

@@ -202,7 +202,9 @@ TEST(AiRank, OpponentLabelShowsItsRankOnlyWhenItChanges) {
 TEST_F(AiProgress, RestPosPutsTheCarOnItsLastWaypoint) {
   Zelk_AICarController* c = onGrid(0, 0, 4);
   int cameraJumps = 0;
-  Zelk_AICarController::raceLinks.SetStartCameraPos = [&] { ++cameraJumps; };
+  FakeRaceLinks links;
+  links.setStartCameraPos = [&] { ++cameraJumps; };
+  RaceLinks::set(*scene, &links);
   c->transform().setPosition({300, 5, 300});
   c->rigid->setVelocity({10, 0, 3});
   c->rigid->setAngularVelocity({0, 0, 4});
@@ -224,7 +226,9 @@ TEST_F(AiProgress, PoliceCarGoesBackToTrafficInstead) {
   Zelk_AICarController* c = onGrid(0, 0, 4);
   c->isPolice = true;
   Zelk_AICarController* handed = nullptr;
-  Zelk_AICarController::raceLinks.HideCar = [&](Zelk_AICarController& car) { handed = &car; };
+  FakeRaceLinks links;
+  links.hideCar = [&](Zelk_AICarController& car) { handed = &car; };
+  RaceLinks::set(*scene, &links);
   c->transform().setPosition({300, 5, 300});
   c->RestPos();
   EXPECT_EQ(handed, c);
@@ -263,7 +267,7 @@ TEST_F(AiProgress, OpponentThatPassesNoWaypointForEightSecondsIsPutBack) {
 TEST_F(AiProgress, BackPointSkipsOccupiedWaypoints) {
   Zelk_AICarController* c = onGrid(0, 0, 1);
   c->transform().setPosition({0, 0.02f, -200});
-  const tx::LayerMask cars = tx::Layers::maskOf(vehicle_layers::car());
+  const tx::LayerMask cars = tx::Layers::maskOf(game_layers::car());
   EXPECT_EQ(c->GetBackPoint(cars), rankWay->waypoints[1].get());
   // Cars standing on waypoints 1, 0 and 11: the next free one behind is 10.
   for (int i : {1, 0, kN - 1}) {

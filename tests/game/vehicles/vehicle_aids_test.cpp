@@ -173,8 +173,9 @@ TEST_F(Aids, OverturnedCarIsResetAfterMoreThanOneSecond) {
   auto* driver = car->object().getComponent<Zelk_AICarController>();
   ASSERT_NE(driver, nullptr);
   int resets = 0;
-  auto links = Zelk_AICarController::raceLinks;
-  Zelk_AICarController::raceLinks.HideCar = [&](Zelk_AICarController&) { ++resets; };
+  FakeRaceLinks links;
+  links.hideCar = [&](Zelk_AICarController&) { ++resets; };
+  RaceLinks::set(*tx::engine().activeScene(), &links);
   driver->isPolice = true;  // its RestPos then only reports to the traffic spawner: countable here
 
   struct Case {
@@ -199,7 +200,7 @@ TEST_F(Aids, OverturnedCarIsResetAfterMoreThanOneSecond) {
       EXPECT_LT(car->resetTime, 0.05f);
     }
   }
-  Zelk_AICarController::raceLinks = links;
+  RaceLinks::set(*tx::engine().activeScene(), nullptr);
 }
 
 }  // namespace

@@ -26,9 +26,11 @@ class Collisions : public VehicleTest {
     clips.carColTie = clipOf(0.6f);
     clips.carColCar = clipOf(0.7f);
     clips.carColLuZhang = clipOf(0.8f);
-    CarRaceHooks::crashClips = [this] { return clips; };
-    CarRaceHooks::countCollision = [this] { ++counted; };
+    links.crashClips = [this] { return clips; };
+    links.countCollision = [this] { ++counted; };
     car = spawnPlayer(3);
+    ASSERT_NE(car, nullptr);
+    RaceLinks::set(*car->object().scene(), &links);
     ASSERT_NE(car, nullptr);
     seconds(0.2f);
   }
@@ -49,6 +51,7 @@ class Collisions : public VehicleTest {
     car->crashSound->stop();
     for (auto& ps : car->contactSparkeList) ps->stop();
   }
+  FakeRaceLinks links;
   CrashClips clips;
   int counted = 0;
   Zelk_CarControllerV3* car = nullptr;
@@ -134,7 +137,7 @@ TEST_F(Collisions, DrivingIntoAWallCountsOnceAndSounds) {
 }
 
 TEST_F(Collisions, WithoutARaceCameraTheCarUsesItsOwnCrashClip) {
-  CarRaceHooks::crashClips = nullptr;
+  links.crashClips = nullptr;
   ASSERT_TRUE(car->crashClip);
   car->onCollisionEnter(hit(obstacle(Tag::Tie), 8.0f));
   EXPECT_EQ(car->crashSound->clip, car->crashClip);

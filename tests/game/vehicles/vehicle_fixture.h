@@ -17,9 +17,10 @@
 #include "engine/physics/RigidBody.h"
 #include "engine/physics/WheelCollider.h"
 #include "game/shell/PoolManager.h"
-#include "game/shell/Tag.h"
-#include "game/vehicles/CarRaceHooks.h"
-#include "game/vehicles/VehicleLayers.h"
+#include "game/common/Tag.h"
+#include "game/common/GameLayers.h"
+#include "tests/game/vehicles/fake_race_links.h"
+#include "game/common/GameLayers.h"
 #include "game/vehicles/Zelk_AICarController.h"
 #include "game/vehicles/Zelk_CarControllerV3.h"
 #include "game/vehicles/Zelk_WheelCollider.h"
@@ -33,7 +34,7 @@ class VehicleTest : public ::testing::Test {
   void SetUp() override {
     tx::Engine::reset();
     tx::Layers::reset();
-    CarRaceHooks::clear();
+    game_layers::registerAll();
     PoolManager::Reset();
     tx::ResourceStore& store = tx::ResourceStore::get();
     store.reset();
@@ -48,7 +49,6 @@ class VehicleTest : public ::testing::Test {
     load("Track");
   }
   void TearDown() override {
-    CarRaceHooks::clear();
     PoolManager::Reset();
     tx::Engine::reset();
     tx::Layers::reset();
@@ -57,7 +57,7 @@ class VehicleTest : public ::testing::Test {
   static void buildFlatTrack(tx::Scene& s, float half = 3000.0f) {
     tx::SceneObject* g = s.createObject("Road");
     g->tag = Tag::Road;
-    g->layer = vehicle_layers::road();
+    g->layer = game_layers::road();
     g->addComponent<tx::MeshCollider>()->setMesh(
         {{-half, 0, -half}, {half, 0, -half}, {half, 0, half}, {-half, 0, half}}, {0, 2, 1, 0, 3, 2});
   }

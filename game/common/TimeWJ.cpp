@@ -1,4 +1,4 @@
-#include "game/race/TimeWJ.h"
+#include "game/common/TimeWJ.h"
 
 #include "engine/core/Clock.h"
 

@@ -1,4 +1,4 @@
-#include "game/race/Help.h"
+#include "game/common/Help.h"
 
 #include "engine/core/Format.h"
 

@@ -5,8 +5,8 @@
 #include <limits>
 
 #include "engine/core/Clock.h"
-#include "game/race/Help.h"
-#include "game/race/TimeWJ.h"
+#include "game/common/Help.h"
+#include "game/common/TimeWJ.h"
 #include "tests/game/ui/UiGameTest.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "game/race/GameMgr.h"
+#include "game/common/GameMgr.h"
 
 GameMgr::GameMgr() {
   Instance = this;

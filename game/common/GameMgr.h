@@ -2,8 +2,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "game/race/GameMode.h"
-#include "game/shell/AdGetType.h"
+#include "game/common/GameMode.h"
+#include "game/common/AdGetType.h"
 
 class GameControll;
 
