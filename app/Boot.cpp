@@ -12,6 +12,7 @@
 #include "engine/core/Random.h"
 #include "engine/platform/DesktopPeer.h"
 #include "engine/platform/Platform.h"
+#include "engine/nav/NavWorld.h"
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/prefs/PrefStore.h"
 #include "engine/core/Screen.h"
@@ -33,9 +34,13 @@ int bootGame(const Options& options, std::string& error) {
   store.setRoot(assets);
   tx::registerAudioLoaders(store);
   tx::registerSpriteLoaders(store);
-  tx::EventSystem::get().install();
+  // Every engine subsystem joins the frame here, each at its fixed place (SubsystemOrder).
   static tx::PhysicsSystem physics;
+  tx::EventSystem::get().install();
+  tx::Platform::get().attach();
   tx::engine().addSubsystem(&physics);
+  tx::NavMeshSystem::get().attach();
+  tx::AudioSystem::get().attach();
   // Windowed runs play through the sound card; headless and muted runs keep time silently.
   if (options.headless || options.mute || !options.script.empty())
     tx::AudioSystem::get().useSilent();

@@ -16,6 +16,7 @@ class SceneObject;
 // time a source is enabled there. The silent device is the default.
 class AudioSystem : public Subsystem {
  public:
+  SubsystemOrder order() const override { return SubsystemOrder::Audio; }
   static AudioSystem& get();
   // False once the process-wide system has been destroyed at exit.
   static bool alive();

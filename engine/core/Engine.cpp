@@ -433,7 +433,10 @@ void Engine::compactComponents() {
 }
 
 void Engine::addSubsystem(Subsystem* s) {
-  if (std::find(subsystems_.begin(), subsystems_.end(), s) == subsystems_.end()) subsystems_.push_back(s);
+  if (!s || std::find(subsystems_.begin(), subsystems_.end(), s) != subsystems_.end()) return;
+  auto at = std::upper_bound(subsystems_.begin(), subsystems_.end(), s,
+                             [](const Subsystem* a, const Subsystem* b) { return a->order() < b->order(); });
+  subsystems_.insert(at, s);
 }
 void Engine::removeSubsystem(Subsystem* s) {
   subsystems_.erase(std::remove(subsystems_.begin(), subsystems_.end(), s), subsystems_.end());

@@ -12,10 +12,22 @@
 
 namespace tx {
 
+// Where a subsystem runs among the others in each phase of the frame. The order is fixed by kind, not
+// by who joined first, so a run does not depend on which module happened to be used first.
+enum class SubsystemOrder {
+  PointerEvents = 100,  // pointer input turned into interface events
+  Platform = 200,       // inbound Android-side messages
+  Physics = 300,        // world steps, trigger and collision callbacks
+  Navigation = 400,     // path agents follow the poses of the step just taken
+  Audio = 500,          // sources advance by the frame's real time
+  Other = 1000,         // tests and tools; in joining order among themselves
+};
+
 // An engine module that takes part in the frame (input, physics, interface, audio, render).
 class Subsystem {
  public:
   virtual ~Subsystem() = default;
+  virtual SubsystemOrder order() const { return SubsystemOrder::Other; }
   virtual void beginFrame() {}                // input and pointer events
   virtual void physicsStep(float /*dt*/) {}   // after every onPhysicsStep: world step and callbacks
   virtual void interfacePass() {}             // after every onInterfacePass: drawing
@@ -96,6 +108,7 @@ class Engine {
 
   // Frame loop. A negative or non-finite delta counts as 0.
   void frame(float realDelta);
+  // Joins the frame at its place by order(); joining twice does nothing.
   void addSubsystem(Subsystem* s);
   void removeSubsystem(Subsystem* s);
 

@@ -53,6 +53,7 @@ class NavWorld : public SceneExtension {
 // Process-wide; it joins the running engine's frame by itself when an agent is enabled there.
 class NavMeshSystem : public Subsystem {
  public:
+  SubsystemOrder order() const override { return SubsystemOrder::Navigation; }
   static NavMeshSystem& get();
   // False once the process-wide system is gone at exit.
   static bool alive();

@@ -7,6 +7,7 @@ namespace tx {
 // and drops a scene's world when the scene unloads. Add one to the engine with addSubsystem.
 class PhysicsSystem : public Subsystem {
  public:
+  SubsystemOrder order() const override { return SubsystemOrder::Physics; }
   void physicsStep(float dt) override;
   void sceneUnloading(Scene& scene) override;
 };

@@ -99,6 +99,7 @@ class PlatformPeer {
 // outbound traffic as events.
 class Platform : public Subsystem {
  public:
+  SubsystemOrder order() const override { return SubsystemOrder::Platform; }
   // One event: a kind and its fields (the app writes them as JSON lines).
   using EventSink = std::function<void(const std::string& kind, const nlohmann::json& fields)>;
 

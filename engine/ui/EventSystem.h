@@ -20,6 +20,7 @@ class Graphic;
 // object between the old and the new target and their common parent.
 class EventSystem : public Subsystem {
  public:
+  SubsystemOrder order() const override { return SubsystemOrder::PointerEvents; }
   static constexpr int kMousePointer = -1;
 
   static EventSystem& get();
