@@ -5,16 +5,9 @@
 #include "content/effects/Effects.h"
 #include "content/scenes/Scenes.h"
 
-namespace {
-ContentOptions g_options;
-}
-
-const ContentOptions& contentOptions() { return g_options; }
-
 void registerContent(const ContentOptions& options) {
-  g_options = options;
   registerEffectTemplates();
   registerCarTemplates();
   registerOpponentTemplates();
-  registerScenes();
+  registerScenes(options);
 }

@@ -8,4 +8,3 @@ struct ContentOptions {
 
 // Registers every scene (the menu scene "Garage" first: build index 0) and every object template.
 void registerContent(const ContentOptions& options);
-const ContentOptions& contentOptions();

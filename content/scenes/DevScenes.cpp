@@ -1,5 +1,6 @@
 #include "content/scenes/Scenes.h"
 
+#include "content/Content.h"
 #include "content/ui/Widgets.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Format.h"
@@ -44,8 +45,8 @@ class RewardButton : public tx::Component {
 
 }  // namespace
 
-void buildUiProbeScene(tx::Scene& scene) {
-  buildRootObject(scene);
+void buildUiProbeScene(tx::Scene& scene, const ContentOptions& options) {
+  buildRootObject(scene, options);
   tx::SceneObject* canvas = widgets::canvas(scene);
   tx::SceneObject* panel = widgets::panel(*canvas, "Panel", {0.1f, 0.12f, 0.16f, 1});
   auto* counter = panel->addComponent<TapCounter>();
@@ -55,8 +56,8 @@ void buildUiProbeScene(tx::Scene& scene) {
 }
 
 // A button that asks the Android side for the free-coins reward, as the garage's offer does.
-void buildRewardProbeScene(tx::Scene& scene) {
-  buildRootObject(scene);
+void buildRewardProbeScene(tx::Scene& scene, const ContentOptions& options) {
+  buildRootObject(scene, options);
   buildPlatformObjects(scene);
   tx::SceneObject* canvas = widgets::canvas(scene);
   tx::SceneObject* panel = widgets::panel(*canvas, "Panel", {0.1f, 0.12f, 0.16f, 1});

@@ -10,21 +10,30 @@
 #include "game/vehicles/PlayShare.h"
 #include "engine/core/Engine.h"
 #include "game/shell/GameContext.h"
+#include "game/screens/GameInterfaceImp.h"
 
-void registerScenes() {
-  tx::engine().registerScene("Garage", buildGarageScene);
-  tx::engine().registerScene("UiProbe", buildUiProbeScene);
-  tx::engine().registerScene("RewardProbe", buildRewardProbeScene);
-  registerTrackDemoScenes();
+void registerScenes(const ContentOptions& options) {
+  tx::engine().registerScene("Garage", [options](tx::Scene& s) { buildGarageScene(s, options); });
+  tx::engine().registerScene("UiProbe", [options](tx::Scene& s) { buildUiProbeScene(s, options); });
+  tx::engine().registerScene("RewardProbe", [options](tx::Scene& s) { buildRewardProbeScene(s, options); });
+  registerTrackDemoScenes(options);
 }
 
-tx::SceneObject* buildRootObject(tx::Scene& scene) {
+tx::SceneObject* buildRootObject(tx::Scene& scene, const ContentOptions& options) {
   tx::SceneObject* root = scene.createObject("GameContext");
   auto* ctx = root->addComponent<GameContext>();
-  ctx->isTest = contentOptions().testMode;
+  ctx->isTest = options.testMode;
+  ctx->gameInterface = std::make_shared<GameInterfaceImp>();
   for (const CarLook& look : playerCarLooks()) {
     auto tmpl = tx::ResourceStore::get().load<tx::ObjectTemplate>(playerCarTemplateName(look));
-    ctx->prefabs.emplace_back(tmpl ? tmpl->root()->getComponent<PlayShare>() : nullptr);
+    CarPrefab prefab;
+    if (PlayShare* model = tmpl && tmpl->root() ? tmpl->root()->getComponent<PlayShare>() : nullptr) {
+      prefab.model = model;
+      prefab.look = CarTemplateLook{model->object().name, tx::Color::white()};
+      if (model->bodyMaterial && model->bodyMaterial->hasProperty("_DiffuseColor"))
+        prefab.look->bodyColor = model->bodyMaterial->getColor("_DiffuseColor");
+    }
+    ctx->prefabs.push_back(std::move(prefab));
   }
   for (const CarSpec& spec : opponentCarSpecs()) {
     auto tmpl = tx::ResourceStore::get().load<tx::ObjectTemplate>(opponentTemplateName(spec.name));
@@ -35,8 +44,8 @@ tx::SceneObject* buildRootObject(tx::Scene& scene) {
   return root;
 }
 
-void buildGarageScene(tx::Scene& scene) {
-  buildRootObject(scene);
+void buildGarageScene(tx::Scene& scene, const ContentOptions& options) {
+  buildRootObject(scene, options);
   buildShowroom(scene);
   buildPlatformObjects(scene);
   buildMessageLayer(scene);

@@ -22,8 +22,8 @@ class ShowroomTurntable : public tx::Component {
     if (!CarManager::Instance || !CarManager::Instance->currentCar || !GameContext::gameContext) return;
     int id = CarManager::Instance->currentCar->ID();
     const auto& prefabs = GameContext::gameContext->prefabs;
-    if (id < 0 || id >= static_cast<int>(prefabs.size()) || !prefabs[static_cast<size_t>(id)]) return;
-    tx::SceneObject* car = tx::engine().instantiate(prefabs[static_cast<size_t>(id)]->object(), &transform());
+    if (id < 0 || id >= static_cast<int>(prefabs.size()) || !prefabs[static_cast<size_t>(id)].model) return;
+    tx::SceneObject* car = tx::engine().instantiate(prefabs[static_cast<size_t>(id)].model->object(), &transform());
     car->transform().setLocalPosition({0, 0.05f, 0});
     car->transform().setLocalRotation({});
   }

@@ -6,6 +6,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 
+#include "content/Content.h"
 #include "content/scenes/Scenes.h"
 #include "content/tracks/TrackAsset.h"
 #include "engine/core/Engine.h"
@@ -99,14 +100,14 @@ TrackAIObjects attachTrackAI(const TrackLayoutObjects& layout) {
 
 std::string trackDemoSceneName(int track) { return "TrackDemo" + std::to_string(track); }
 
-void registerTrackDemoScenes() {
+void registerTrackDemoScenes(const ContentOptions& options) {
   for (int track = 1; track <= kTracks; ++track)
     tx::engine().registerScene(trackDemoSceneName(track),
-                               [track](tx::Scene& scene) { buildTrackDemoScene(scene, track); });
+                               [track, options](tx::Scene& scene) { buildTrackDemoScene(scene, track, options); });
 }
 
-void buildTrackDemoScene(tx::Scene& scene, int track) {
-  buildRootObject(scene);
+void buildTrackDemoScene(tx::Scene& scene, int track, const ContentOptions& options) {
+  buildRootObject(scene, options);
 
   std::string error;
   auto asset = loadTrackAsset(trackAssetName(track), error);
@@ -198,7 +199,7 @@ void TrackDemo::SpawnField() {
   // The player's car, at the back of the grid, driven by its own driver component.
   const int carId = field.playerCar;
   PlayShare* look =
-      carId >= 0 && carId < static_cast<int>(ctx->prefabs.size()) ? ctx->prefabs[carId].get() : nullptr;
+      carId >= 0 && carId < static_cast<int>(ctx->prefabs.size()) ? ctx->prefabs[carId].model.get() : nullptr;
   if (!look) {
     tx::Log::error(where + "no template for player car " + std::to_string(carId));
   } else if (Zelk_AICarController* driver = place(look->object(), kCars - 1)) {

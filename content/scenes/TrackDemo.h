@@ -8,6 +8,7 @@
 #include "engine/core/Component.h"
 #include "engine/core/Object.h"
 
+struct ContentOptions;
 class AIWaypointsContainer;
 class RankWaypointsContainer;
 class Zelk_AICarController;
@@ -27,8 +28,8 @@ TrackAIObjects attachTrackAI(const TrackLayoutObjects& layout);
 // its AI driver (the player's car template too, in slot 7), released at once, with no race rules:
 // no countdown, clock, nitro gauge or race end, only the ranking pass that counts laps.
 std::string trackDemoSceneName(int track);
-void registerTrackDemoScenes();
-void buildTrackDemoScene(tx::Scene& scene, int track);
+void registerTrackDemoScenes(const ContentOptions& options);
+void buildTrackDemoScene(tx::Scene& scene, int track, const ContentOptions& options);
 
 // Runs a track demo: spawns the field at the start and ranks it every second frame.
 class TrackDemo : public tx::Component {

@@ -1,26 +1,23 @@
 #include "game/data/CarManager.h"
 
 #include "engine/core/Log.h"
-#include "engine/core/SceneObject.h"
-#include "game/vehicles/PlayShare.h"
 
-CarManager::CarManager(const std::vector<tx::Ref<PlayShare>>& pss) {
+CarManager::CarManager(const std::vector<std::optional<CarTemplateLook>>& looks) {
   Instance = this;
-  Init(pss);
+  Init(looks);
 }
 
 CarManager::~CarManager() {
   if (Instance == this) Instance = nullptr;
 }
 
-void CarManager::Init(const std::vector<tx::Ref<PlayShare>>& pss) {
-  for (size_t i = 0; i < pss.size(); ++i) {
+void CarManager::Init(const std::vector<std::optional<CarTemplateLook>>& looks) {
+  for (size_t i = 0; i < looks.size(); ++i) {
     tx::Color c = tx::Color::white();
     std::string name;
-    if (PlayShare* ps = pss[i].get()) {
-      name = ps->object().name;
-      if (ps->bodyMaterial && ps->bodyMaterial->hasProperty("_DiffuseColor"))
-        c = ps->bodyMaterial->getColor("_DiffuseColor");
+    if (looks[i]) {
+      name = looks[i]->name;
+      c = looks[i]->bodyColor;
     } else {
       tx::Log::error("car template " + std::to_string(i) + " is missing");
     }

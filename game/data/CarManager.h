@@ -1,18 +1,24 @@
 #pragma once
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
-#include "engine/core/Object.h"
 #include "game/data/Car.h"
 
-class PlayShare;
+// What the roster reads of a player car template: its name and its body colour.
+struct CarTemplateLook {
+  std::string name;
+  tx::Color bodyColor = tx::Color::white();
+};
 
 // The car roster: every player car with its persisted state, the current car and colour.
 class CarManager {
  public:
   static inline CarManager* Instance = nullptr;
 
-  explicit CarManager(const std::vector<tx::Ref<PlayShare>>& pss);
+  // One entry per car id; none where the template is missing (logged; the car gets white and no name).
+  explicit CarManager(const std::vector<std::optional<CarTemplateLook>>& looks);
   ~CarManager();
 
   std::vector<std::unique_ptr<Car>> cars;  // in id order
@@ -26,6 +32,6 @@ class CarManager {
   int GetCarNumByCarlevel(CarLevel c) const;
 
  private:
-  void Init(const std::vector<tx::Ref<PlayShare>>& pss);
+  void Init(const std::vector<std::optional<CarTemplateLook>>& looks);
   int indexOfCurrent() const;
 };

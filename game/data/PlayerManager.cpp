@@ -2,7 +2,6 @@
 
 #include "game/data/GameDataGet.h"
 #include "game/data/MapManager.h"
-#include "game/shell/GameManager.h"
 
 Player PlayerManager::makePlayer() {
   PlayerInfo info = GameDataGet::Instance->GetPlayerInfo().value_or(PlayerInfo{});
@@ -55,5 +54,5 @@ int PlayerManager::Star() const {
 
 void PlayerManager::SetRemoveAds(bool v) {
   player.SetRemoveAds(v);
-  GameManager::SetRemoveAds(v);
+  RemoveAdsChanged.invoke(v);
 }

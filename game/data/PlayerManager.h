@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/ui/Event.h"
 #include "game/data/Player.h"
 
 // The process-wide facade every screen and the race use to read and change the profile.
@@ -31,7 +32,9 @@ class PlayerManager {
   void SetGoodHave(int goodid) { player.SetGoodHave(goodid); }
 
   bool RemoveAds() const { return player.RemoveAds(); }
+  // Stores the flag, then tells RemoveAdsChanged (the platform facade's hook listens).
   void SetRemoveAds(bool v);
+  tx::Event<bool> RemoveAdsChanged;
   bool GuideEd() const { return player.Guideed(); }
   void SetGuideEd(bool v) { player.SetGuideed(v); }
   int PlayNum() const { return player.Playnum(); }

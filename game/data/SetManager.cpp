@@ -2,7 +2,6 @@
 
 #include "engine/audio/AudioSource.h"
 #include "game/data/TextLuangerManager.h"
-#include "game/shell/SoundManager.h"
 
 SetManager::SetManager() { Instance = this; }
 
@@ -28,10 +27,10 @@ void SetManager::SetLanguage(int v) {
 
 void SetManager::SetMusicVolume(float v) {
   set.SetMusicVolume(v);
-  if (SoundManager::Instance) SoundManager::Instance->SetBGMVolume(v);
+  MusicVolumeChanged.invoke(v);
 }
 
 void SetManager::SetSoundVolume(float v) {
   set.SetSoundVolume(v);
-  if (SoundManager::Instance) SoundManager::Instance->SetEffectsVolume(v);
+  SoundVolumeChanged.invoke(v);
 }

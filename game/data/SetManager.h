@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "engine/core/Object.h"
+#include "engine/ui/Event.h"
 #include "game/data/Set.h"
 
 namespace tx {
@@ -35,4 +36,8 @@ class SetManager {
   void SetMusicVolume(float v);
   float SoundVolume() const { return set.SoundVolume(); }
   void SetSoundVolume(float v);
+
+  // Told after each volume change; the sound service listens.
+  tx::Event<float> MusicVolumeChanged;
+  tx::Event<float> SoundVolumeChanged;
 };

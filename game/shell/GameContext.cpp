@@ -10,32 +10,12 @@
 #include "game/data/SetManager.h"
 #include "game/data/TextLuangerManager.h"
 #include "game/common/GameMgr.h"
-#include "game/shell/GameInterfaceImp.h"
+#include "game/shell/GameInterface.h"
 #include "game/shell/GameLc.h"
+#include "game/shell/Managers.h"
 #include "game/shell/ResManager.h"
 #include "game/shell/SoundManager.h"
-#include "game/data/GoodMono.h"
-
-// The process-wide managers, in the order they are built; destroyed in reverse.
-struct Managers {
-  std::unique_ptr<GameDataGet> gameData;
-  std::unique_ptr<PlayerManager> player;
-  std::unique_ptr<SetManager> settings;
-  std::unique_ptr<GameMgr> race;
-  std::unique_ptr<ResManager> res;
-  std::unique_ptr<CarManager> cars;
-  std::unique_ptr<MapManager> maps;
-
-  ~Managers() {
-    maps.reset();
-    cars.reset();
-    res.reset();
-    race.reset();
-    settings.reset();
-    player.reset();
-    gameData.reset();
-  }
-};
+#include "game/shell/ProductItem.h"
 
 void GameContext::onCreate() {
   // A scene loaded again brings its own copy of the root; the copy removes itself.
@@ -48,18 +28,12 @@ void GameContext::onCreate() {
   gameContext = this;
 
   GameLc::packageName = "com.pelvorn.tarvix";
-  GameInterface::SetInterface(std::make_shared<GameInterfaceImp>());
+  GameInterface::SetInterface(gameInterface);
   ProDictionary.clear();
 
-  managers_ = std::make_shared<Managers>();
-  managers_->gameData = std::make_unique<GameDataGet>();
-  SetProdducts();
-  managers_->player = std::make_unique<PlayerManager>();
-  managers_->settings = std::make_unique<SetManager>();
-  managers_->race = std::make_unique<GameMgr>();
-  managers_->res = std::make_unique<ResManager>();
-  managers_->cars = std::make_unique<CarManager>(prefabs);
-  managers_->maps = std::make_unique<MapManager>();
+  std::vector<std::optional<CarTemplateLook>> looks;
+  for (const CarPrefab& p : prefabs) looks.push_back(p.model ? p.look : std::nullopt);
+  managers_ = std::make_shared<Managers>(looks, [this] { SetProdducts(); });
 
   if (isTest) {
     for (auto& car : CarManager::Instance->cars) car->SetLocked(false);

@@ -41,6 +41,16 @@ void SoundManager::Init() {
   btnAudioSource = addSource(object(), false, false, effects);
   soundAudioSource = addSource(object(), false, false, effects);
   mute = settings ? settings->SoundMute() : false;
+  if (settings) {
+    // The listeners hold a Ref: the settings may outlive this component.
+    tx::Ref<SoundManager> self(this);
+    settings->MusicVolumeChanged.addListener([self](float v) {
+      if (self) self->SetBGMVolume(v);
+    });
+    settings->SoundVolumeChanged.addListener([self](float v) {
+      if (self) self->SetEffectsVolume(v);
+    });
+  }
   if (mute) StopBGM();
   PlayBGM(MusicName::BGMName0);
 }

@@ -4,15 +4,11 @@
 #include <string>
 #include <vector>
 
-#include "engine/core/Object.h"
-
-class GameDataGet;
 class PlayerManager;
 class SetManager;
 class CarManager;
 class MapManager;
-class ResManager;
-class PlayShare;
+class Managers;
 
 // The game's managers over a real preference file and a folder of small tables, built in the root's
 // order. restart() tears them down and builds them again on the same file, as a new start would.
@@ -35,11 +31,9 @@ class GameFixture {
   MapManager& maps();
 
  private:
-  struct Managers;
   std::string tablesDir_;
   int carCount_;
   std::filesystem::path dir_;
   std::filesystem::path prefsPath_;
-  std::vector<tx::Ref<PlayShare>> templates_;
   std::unique_ptr<Managers> m_;
 };

@@ -233,7 +233,7 @@ TEST(Settings, FreshInstallDefaultsAndRestart) {
 
 #include "engine/core/Engine.h"
 #include "engine/ui/Text.h"
-#include "game/data/GoodMono.h"
+#include "game/ui/GoodMono.h"
 #include "game/data/TextLuangerManager.h"
 #include "game/shell/GameContext.h"
 

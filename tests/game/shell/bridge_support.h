@@ -7,7 +7,7 @@
 #include "engine/platform/ScriptedPeer.h"
 #include "game/shell/ConsentAdmob.h"
 #include "game/shell/ConsentUI.h"
-#include "game/shell/GameInterfaceImp.h"
+#include "game/screens/GameInterfaceImp.h"
 #include "game/shell/GameLc.h"
 #include "game/shell/LogsLc.h"
 #include "game/shell/ReciveAndroidMsgUtil.h"

@@ -434,7 +434,8 @@ TEST_F(BridgeTest, StorePagesAndTheShareSheet) {
   EXPECT_EQ(chooser.target->flags & tx::Intent::FLAG_ACTIVITY_NEW_TASK, tx::Intent::FLAG_ACTIVITY_NEW_TASK);
 }
 
-// The root builds the bridge's pieces at start-up: the game interface and the race manager.
+// The root installs the bridge's pieces at start-up: the game interface its scene gives it, and the race
+// manager.
 TEST(BridgeRoot, TheRootInstallsTheGameInterfaceAndTheRaceManager) {
   tx::Engine::reset();
   bridgetest::freshStart();
@@ -443,8 +444,12 @@ TEST(BridgeRoot, TheRootInstallsTheGameInterfaceAndTheRaceManager) {
   tx::PrefStore::openInMemory();
   tx::engine().registerScene("Garage", [](tx::Scene& s) {
     auto* ctx = s.createObject("GameContext")->addComponent<GameContext>();
-    for (int i = 0; i < 6; ++i)
-      ctx->prefabs.emplace_back(tx::engine().templateScene().createObject("Car" + std::to_string(i))->addComponent<PlayShare>());
+    ctx->gameInterface = std::make_shared<GameInterfaceImp>();
+    for (int i = 0; i < 6; ++i) {
+      std::string name = "Car" + std::to_string(i);
+      auto* model = tx::engine().templateScene().createObject(name)->addComponent<PlayShare>();
+      ctx->prefabs.push_back({model, CarTemplateLook{name}});
+    }
   });
   GameMgr::bp = BackPanel::Map;
   tx::engine().loadScene("Garage");

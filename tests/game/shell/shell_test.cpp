@@ -254,7 +254,7 @@ TEST_F(ShellComponents, RenderSortingSetsQueueOnOwnOrChildrenMaterials) {
 
 }  // namespace
 
-#include "game/data/GoodMono.h"
+#include "game/ui/GoodMono.h"
 #include "game/shell/LoadLevelUnDestroy.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "game/shell/GameInterfaceImp.h"
+#include "game/screens/GameInterfaceImp.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "game/data/GoodMono.h"
+#include "game/ui/GoodMono.h"
 
 #include "engine/core/Log.h"
 #include "game/data/CarManager.h"
