@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "content/Content.h"
+#include "content/cars/CarCatalog.h"
 #include "content/scenes/TrackDemo.h"
 #include "engine/assets/ResourceStore.h"
 #include "engine/audio/AudioClip.h"
@@ -11,7 +12,9 @@
 #include "engine/core/Log.h"
 #include "engine/core/Random.h"
 #include "engine/platform/DesktopPeer.h"
+#include "engine/platform/Locale.h"
 #include "engine/platform/Platform.h"
+#include "engine/platform/WallClock.h"
 #include "engine/nav/NavWorld.h"
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/prefs/PrefStore.h"
@@ -21,6 +24,8 @@
 #include "engine/ui/Sprite.h"
 #include "game/common/GameLayers.h"
 #include "game/data/GameDataGet.h"
+#include "game/data/Set.h"
+#include "game/data/TextLuangerManager.h"
 #include "game/shell/ReciveAndroidMsgUtil.h"
 
 int bootGame(const Options& options, std::string& error) {
@@ -34,6 +39,18 @@ int bootGame(const Options& options, std::string& error) {
   store.setRoot(assets);
   tx::registerAudioLoaders(store);
   tx::registerSpriteLoaders(store);
+  // Before the engine is set up: a preference path that is not a file, or a file another game is
+  // using, ends the run untouched.
+  std::string prefsPath = options.prefsPath.empty() ? tx::PrefStore::defaultPath() : options.prefsPath;
+  tx::PrefStore& prefs = tx::PrefStore::open(prefsPath);
+  if (!prefs.refusal().empty()) {
+    error = prefs.refusal();
+    tx::PrefStore::close();
+    return 2;
+  }
+  // A first start speaks the desktop's language when the game has it; a stored choice stays.
+  Set::PickFirstLanguage(tx::desktopLanguage());
+
   // Every engine subsystem joins the frame here, each at its fixed place (SubsystemOrder).
   static tx::PhysicsSystem physics;
   tx::EventSystem::get().install();
@@ -47,9 +64,8 @@ int bootGame(const Options& options, std::string& error) {
   else
     tx::AudioSystem::get().useOpenAL();
   tx::Random::seed(options.seed);
-
-  std::string prefsPath = options.prefsPath.empty() ? tx::PrefStore::defaultPath() : options.prefsPath;
-  tx::PrefStore::open(prefsPath);
+  // A set date (--now) makes the calendar days of the sign-in part of the run, not of the machine.
+  if (options.now) tx::WallClock::set(*options.now);
 
   // The desktop stands in for the Android side: it reports every message as a JSON line and plays
   // simulated advertisements (instantly when headless, so runs stay fast).
@@ -75,6 +91,15 @@ int bootGame(const Options& options, std::string& error) {
       error = probe.LoadError();
       return 2;
     }
+  }
+  if (std::string broken = TextLuangerManager::CheckTables(store); !broken.empty()) {
+    error = broken;
+    return 2;
+  }
+  // A car the tables name but the catalogues cannot build would be missing from the game.
+  if (std::vector<std::string> cars = carCatalogProblems(); !cars.empty()) {
+    for (const std::string& line : cars) error += (error.empty() ? "" : "\n") + line;
+    return 2;
   }
 
   if (options.trackDemo > 0) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -138,7 +139,7 @@ struct Session {
 
 }  // namespace
 
-int runDesktop(const Options& options, EventLog& events) {
+int runDesktop(const Options& options, EventLog& events, int64_t played) {
   const bool screenshot = !options.screenshot.empty();
   Session s;
   tx::gl::WindowSettings settings;
@@ -168,7 +169,7 @@ int runDesktop(const Options& options, EventLog& events) {
 
   // A screenshot needs one drawn frame at least; otherwise --frames 0 plays no frame at all.
   const int64_t limit =
-      screenshot ? std::max<int64_t>(options.frames.value_or(1), 1) : options.frames.value_or(-1);
+      screenshot ? std::max<int64_t>(options.frames.value_or(1), played + 1) : options.frames.value_or(-1);
   const int rate = s.window.refreshRate();
   const double frameSeconds = 1.0 / std::max(rate, 1);
   const double ticks = static_cast<double>(SDL_GetPerformanceFrequency());
@@ -176,9 +177,14 @@ int runDesktop(const Options& options, EventLog& events) {
   int status = 0;
 
   bool screenSaverOff = false;
-  for (int64_t n = 0; limit < 0 || n < limit; ++n) {
+  for (int64_t n = played; limit < 0 || n < limit; ++n) {
     s.pump();
     if (s.quit) break;
+    // The back key is the game's own (its screens read it); the game ends the run by asking to.
+    if (std::optional<int> quit = quitStatus()) {
+      status = *quit;
+      break;
+    }
     // Screenshots step at the fixed frame step, so the picture of frame N is always the same.
     float dt = options.timeStep;
     if (!screenshot) {
@@ -190,7 +196,7 @@ int runDesktop(const Options& options, EventLog& events) {
     s.window.drawableSize(w, h);
     if (w > 0 && h > 0) {
       tx::Screen::get().setSize(w, h);
-                }
+    }
     tx::Screen::get().fullScreen = s.window.fullscreen();
     s.controls.update(dt);
     stepFrame(dt, events);
@@ -210,7 +216,6 @@ int runDesktop(const Options& options, EventLog& events) {
       break;
     }
     s.window.swap();
-    if (s.controls.backPressed()) break;
     if (!screenSaverOff && tx::Screen::get().sleepTimeout == tx::Screen::NeverSleep) {
       SDL_DisableScreenSaver();  // the game keeps the screen awake, as on the phone
       screenSaverOff = true;

@@ -13,6 +13,7 @@ void onSignal(int) { g_stop = true; }
 const tx::Scene* g_lastScene = nullptr;
 std::string g_lastSceneName;
 uint64_t g_lastSceneSerial = 0;
+const tx::Engine* g_quitReported = nullptr;  // the engine whose quit request was reported
 }  // namespace
 
 void stepFrame(float dt, EventLog& events) {
@@ -27,13 +28,22 @@ void stepFrame(float dt, EventLog& events) {
     ++g_lastSceneSerial;
     events.emit("scene", {{"name", s->name()}, {"index", s->buildIndex()}});
   }
+  if (std::optional<int> quit = tx::engine().quitRequested(); quit && g_quitReported != &tx::engine()) {
+    g_quitReported = &tx::engine();
+    events.emit("quit", {{"status", *quit}});
+  }
 }
 
-int runHeadless(const Options& options, EventLog& events) {
+std::optional<int> quitStatus() { return tx::engine().quitRequested(); }
+
+int runHeadless(const Options& options, EventLog& events, int64_t played) {
   std::signal(SIGINT, onSignal);
   std::signal(SIGTERM, onSignal);
   int64_t limit = options.frames.value_or(-1);
-  for (int64_t n = 0; (limit < 0 || n < limit) && !g_stop; ++n) stepFrame(options.timeStep, events);
+  for (int64_t n = played; (limit < 0 || n < limit) && !g_stop && !quitStatus(); ++n)
+    stepFrame(options.timeStep, events);
+  // The game asked to end: what it asked for is the run's status.
+  if (std::optional<int> quit = quitStatus()) return *quit;
   if (options.trackDemo > 0) {
     // The demo's result: every car's laps, one line each.
     TrackDemo* demo = TrackDemo::active();

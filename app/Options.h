@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/platform/WallClock.h"
+
 // Command-line options of `tarvix`.
 struct Options {
   bool headless = false;
@@ -18,6 +20,8 @@ struct Options {
   std::string script;                // automation script (headless)
   std::string scene;                 // start in this scene instead of the first
   int trackDemo = -1;                // track demo scene number
+  std::optional<int64_t> race;       // race this map (an id of the map list) from the menu scene
+  bool autopilot = false;            // the player's car drives itself from the green light
   int windowWidth = 1280, windowHeight = 720;
   bool fullscreen = false;
   bool mute = false;
@@ -25,6 +29,7 @@ struct Options {
   std::optional<float> adSeconds;    // simulated advert length
   bool adDecline = false;
   bool eea = false;
+  std::optional<tx::DateTime> now;  // the device's date and time at start (the clock runs on from it)
 };
 
 // Parses argv; on a bad option returns false and puts the reason in `error`.

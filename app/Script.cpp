@@ -1,13 +1,18 @@
 #include "app/Script.h"
 
-#include <charconv>
+#include <cfloat>
 #include <cmath>
-#include <functional>
-#include <sstream>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <new>
+#include <optional>
 
 #include <nlohmann/json.hpp>
 
 #include "app/HeadlessRunner.h"
+#include "app/InputText.h"
 #include "engine/core/Engine.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Platform.h"
@@ -19,94 +24,6 @@
 namespace {
 
 using nlohmann::json;
-
-bool tokenize(const std::string& line, std::vector<std::string>& out, std::string& error) {
-  size_t i = 0, n = line.size();
-  while (i < n) {
-    while (i < n && std::isspace(static_cast<unsigned char>(line[i]))) ++i;
-    if (i >= n || line[i] == '#') break;
-    std::string tok;
-    if (line[i] == '"') {
-      ++i;
-      bool closed = false;
-      while (i < n) {
-        char c = line[i++];
-        if (c == '\\' && i < n) {
-          char e = line[i++];
-          tok += e == 'n' ? '\n' : e;
-        } else if (c == '"') {
-          closed = true;
-          break;
-        } else {
-          tok += c;
-        }
-      }
-      if (!closed) {
-        error = "unclosed quote";
-        return false;
-      }
-    } else {
-      while (i < n && !std::isspace(static_cast<unsigned char>(line[i]))) tok += line[i++];
-    }
-    out.push_back(std::move(tok));
-  }
-  return true;
-}
-
-bool isNumber(const std::string& s, double& v) {
-  if (s.empty()) return false;
-  char* end = nullptr;
-  v = std::strtod(s.c_str(), &end);
-  return end && *end == '\0' && std::isfinite(v);
-}
-
-bool isWhole(const std::string& s, long long& v) {
-  auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
-  return ec == std::errc() && p == s.data() + s.size();
-}
-
-// How many words each command takes (after the command word), and a check of their form.
-std::string checkCommand(const std::vector<std::string>& a) {
-  const std::string& c = a[0];
-  auto want = [&](size_t n) -> std::string {
-    return a.size() == n + 1 ? "" : c + " takes " + std::to_string(n) + " argument" + (n == 1 ? "" : "s");
-  };
-  double d;
-  long long w;
-  if (c == "frames") {
-    if (auto e = want(1); !e.empty()) return e;
-    return isWhole(a[1], w) && w >= 0 ? "" : "frames takes a whole number";
-  }
-  if (c == "seconds") {
-    if (auto e = want(1); !e.empty()) return e;
-    return isNumber(a[1], d) && d >= 0 ? "" : "seconds takes a number of seconds";
-  }
-  if (c == "tap" || c == "press" || c == "release" || c == "dump") return want(1);
-  if (c == "drag") {
-    if (auto e = want(3); !e.empty()) return e;
-    return isNumber(a[2], d) && isNumber(a[3], d) ? "" : "drag takes PATH DX DY";
-  }
-  if (c == "tilt") {
-    if (auto e = want(1); !e.empty()) return e;
-    return isNumber(a[1], d) && d >= -1 && d <= 1 ? "" : "tilt takes a number from -1 to 1";
-  }
-  if (c == "key") {
-    if (auto e = want(2); !e.empty()) return e;
-    return a[2] == "down" || a[2] == "up" ? "" : "key takes NAME down|up";
-  }
-  if (c == "android") return want(3);
-  if (c == "expect") {
-    if (a.size() < 2) return "expect takes text|active|scene|pref";
-    const std::string& k = a[1];
-    if (k == "text") return a.size() == 4 ? "" : "expect text takes PATH \"TEXT\"";
-    if (k == "active")
-      return a.size() == 4 && (a[3] == "true" || a[3] == "false") ? "" : "expect active takes PATH true|false";
-    if (k == "scene") return a.size() == 3 ? "" : "expect scene takes NAME";
-    if (k == "pref") return a.size() == 4 ? "" : "expect pref takes KEY VALUE";
-    return "expect takes text|active|scene|pref, not '" + k + "'";
-  }
-  return "unknown command '" + c + "'";
-}
 
 json describeTree(tx::SceneObject& obj) {
   json node;
@@ -139,12 +56,267 @@ tx::Vec2 centreOf(tx::SceneObject& obj) {
   return {0, 0};
 }
 
+// One run of a parsed script: each command returns 0 to go on, or the run's exit status.
+class ScriptRun {
+ public:
+  ScriptRun(float timeStep, EventLog& events) : timeStep_(timeStep), events_(events) {}
+
+  int command(const ScriptCommand& c);
+  int fail(const ScriptCommand& c, const std::string& why) {
+    std::fprintf(stderr, "tarvix: script line %d: %s\n", c.line, why.c_str());
+    events_.emit("error", {{"line", c.line}, {"command", echoText(c.text)}, {"error", why}});
+    return 2;
+  }
+
+ private:
+  // No frame runs once the game has asked to quit.
+  void step(long long frames) {
+    for (long long i = 0; i < frames && !quitStatus(); ++i) stepFrame(timeStep_, events_);
+  }
+  // What an expectation found: whether it holds, and what was there.
+  struct Seen {
+    bool ok = false;
+    json saw;
+  };
+  // 0 when it held, else 1. `frames` is how long an `until` waited (none for an expect).
+  int expectation(const ScriptCommand& c, const Seen& seen, std::optional<long long> frames = std::nullopt) {
+    json e = {{"line", c.line}, {"command", echoText(c.text)}, {"ok", seen.ok}, {"saw", seen.saw}};
+    if (frames) e["frames"] = *frames;
+    events_.emit("expect", std::move(e));
+    return seen.ok ? 0 : 1;
+  }
+  // Frames of game time at the run's frame step; the bound on frames is checked here.
+  std::optional<long long> framesFor(double seconds) const {
+    double frames = std::round(seconds / static_cast<double>(timeStep_));
+    if (!(frames <= static_cast<double>(kScriptMaxFrames))) return std::nullopt;
+    return static_cast<long long>(frames);
+  }
+  int pointer(const ScriptCommand& c);
+  int until(const ScriptCommand& c);
+  // Reads the game; changes nothing, so `until` may ask again after every frame.
+  Seen check(const ScriptCommand& c) const;
+  Seen checkPref(const ScriptCommand& c) const;
+  Seen checkNumber(const ScriptCommand& c) const;
+
+  float timeStep_;
+  EventLog& events_;
+  static constexpr int kFinger = 0;
+};
+
+int ScriptRun::command(const ScriptCommand& c) {
+  const auto& a = c.args;
+  std::string err;
+  if (c.within >= 0) return until(c);
+  switch (c.op) {
+    case ScriptOp::Frames:
+      step(static_cast<long long>(c.numbers[0]));
+      return 0;
+    case ScriptOp::Seconds: {
+      std::optional<long long> frames = framesFor(c.numbers[0]);
+      if (!frames)
+        return fail(c, "seconds " + a[1] + " is more than " + std::to_string(kScriptMaxFrames) +
+                           " frames at this frame step; one command advances at most that many");
+      step(*frames);
+      return 0;
+    }
+    case ScriptOp::Tap:
+    case ScriptOp::Press:
+    case ScriptOp::Release:
+    case ScriptOp::Drag:
+      return pointer(c);
+    case ScriptOp::Tilt:
+      tx::Input::get().acceleration.x = static_cast<float>(c.numbers[0]);
+      return 0;
+    case ScriptOp::Key:
+      if (a[2] == "down")
+        tx::Input::get().pressKey(a[1]);
+      else
+        tx::Input::get().releaseKey(a[1]);
+      return 0;
+    case ScriptOp::Android:
+      // Delivered at the next frame, as the Android side's messages are; refusals are logged.
+      tx::Platform::get().deliver(a[1], a[2], a[3]);
+      return 0;
+    case ScriptOp::Dump: {
+      tx::SceneObject* obj = findScriptObject(a[1], err);
+      if (!obj) return fail(c, err);
+      events_.emit("dump", {{"line", c.line}, {"path", a[1]}, {"tree", describeTree(*obj)}});
+      return 0;
+    }
+    case ScriptOp::ExpectText:
+    case ScriptOp::ExpectContains:
+    case ScriptOp::ExpectNumber:
+    case ScriptOp::ExpectActive:
+    case ScriptOp::ExpectExists:
+    case ScriptOp::ExpectScene:
+    case ScriptOp::ExpectPref:
+      return expectation(c, check(c));
+  }
+  return fail(c, "this command cannot run");
+}
+
+int ScriptRun::until(const ScriptCommand& c) {
+  std::optional<long long> limit = framesFor(c.within);
+  if (!limit)
+    return fail(c, "within " + c.args.back() + " is more than " + std::to_string(kScriptMaxFrames) +
+                       " frames at this frame step; one command waits at most that many");
+  // Asked before the first frame too: what already holds needs no wait.
+  long long waited = 0;
+  Seen seen = check(c);
+  while (!seen.ok && waited < *limit && !quitStatus()) {
+    step(1);
+    ++waited;
+    seen = check(c);
+  }
+  return expectation(c, seen, waited);
+}
+
+ScriptRun::Seen ScriptRun::check(const ScriptCommand& c) const {
+  const auto& a = c.args;
+  std::string err;
+  switch (c.op) {
+    case ScriptOp::ExpectScene: {
+      tx::Scene* s = tx::engine().activeScene();
+      std::string name = s ? s->name() : "";
+      return {name == a[2], name};
+    }
+    case ScriptOp::ExpectActive: {
+      tx::SceneObject* obj = findScriptObject(a[2], err);
+      bool want = a[3] == "true";
+      // An object that is not there is not active.
+      if (!obj) return {!want, err};
+      return {obj->activeInHierarchy() == want, obj->activeInHierarchy()};
+    }
+    case ScriptOp::ExpectExists: {
+      int matches = 0;
+      tx::SceneObject* obj = findScriptObject(a[2], err, &matches);
+      bool want = a[3] == "true";
+      // A name that is not unique names no one object: the line must say which.
+      if (!obj && matches > 1) return {false, err};
+      return {(obj != nullptr) == want, obj != nullptr};
+    }
+    case ScriptOp::ExpectText:
+    case ScriptOp::ExpectContains: {
+      tx::SceneObject* obj = findScriptObject(a[2], err);
+      if (!obj) return {false, err};
+      auto* t = obj->getComponent<tx::Text>();
+      if (!t) return {false, "'" + echoText(a[2], 120) + "' has no text"};
+      if (c.op == ScriptOp::ExpectContains)
+        return {t->plainText().find(a[3]) != std::string::npos, t->plainText()};
+      return {t->text() == a[3] || t->plainText() == a[3], t->text()};
+    }
+    case ScriptOp::ExpectNumber:
+      return checkNumber(c);
+    case ScriptOp::ExpectPref:
+      return checkPref(c);
+    default:
+      return {false, "not an expectation"};
+  }
+}
+
+ScriptRun::Seen ScriptRun::checkNumber(const ScriptCommand& c) const {
+  std::string err;
+  tx::SceneObject* obj = findScriptObject(c.args[2], err);
+  if (!obj) return {false, err};
+  auto* t = obj->getComponent<tx::Text>();
+  if (!t) return {false, "'" + echoText(c.args[2], 120) + "' has no text"};
+  // Labels are often padded; the number itself is read as strictly as a script's own.
+  std::string text = t->plainText();
+  const size_t from = text.find_first_not_of(" \t\n");
+  const size_t to = text.find_last_not_of(" \t\n");
+  std::string_view word =
+      from == std::string::npos ? std::string_view{} : std::string_view(text).substr(from, to - from + 1);
+  double value = 0;
+  if (parseDecimal(word, -DBL_MAX, DBL_MAX, value) != NumberFault::None)
+    return {false, "'" + echoText(text, 120) + "' is not a number"};
+  const std::string& op = c.args[3];
+  const double want = c.numbers[0];
+  bool ok = op == "="    ? value == want
+            : op == "<"  ? value < want
+            : op == "<=" ? value <= want
+            : op == ">"  ? value > want
+                         : value >= want;
+  return {ok, value};
+}
+
+int ScriptRun::pointer(const ScriptCommand& c) {
+  std::string err;
+  tx::SceneObject* obj = findScriptObject(c.args[1], err);
+  if (!obj) return fail(c, err);
+  auto& ui = tx::EventSystem::get();
+  tx::Vec2 p = centreOf(*obj);
+  switch (c.op) {
+    case ScriptOp::Tap:
+      ui.pointerDown(kFinger, p);
+      step(1);
+      ui.pointerUp(kFinger, p);
+      step(1);
+      break;
+    case ScriptOp::Press:
+      ui.pointerDown(kFinger, p);
+      step(1);
+      break;
+    case ScriptOp::Release:
+      ui.pointerUp(kFinger, p);
+      step(1);
+      break;
+    default: {
+      tx::Vec2 d{static_cast<float>(c.numbers[0]), static_cast<float>(c.numbers[1])};
+      ui.pointerDown(kFinger, p);
+      step(1);
+      for (int i = 1; i <= 5; ++i) {
+        ui.pointerMove(kFinger, p + d * (static_cast<float>(i) / 5.0f));
+        step(1);
+      }
+      ui.pointerUp(kFinger, p + d);
+      step(1);
+    }
+  }
+  return 0;
+}
+
+ScriptRun::Seen ScriptRun::checkPref(const ScriptCommand& c) const {
+  const std::string& key = c.args[2];
+  const std::string& value = c.args[3];
+  auto& prefs = tx::PrefStore::get();
+  std::optional<tx::PrefType> type = prefs.typeOf(key);
+  if (!type) return {false, "absent"};
+  json saw;
+  bool ok = false;
+  switch (*type) {
+    case tx::PrefType::Int: {
+      constexpr int64_t kLeast = std::numeric_limits<int64_t>::min(), kMost = std::numeric_limits<int64_t>::max();
+      int64_t want = 0;
+      saw = prefs.getInt(key);
+      ok = parseWhole(value, kLeast, kMost, want) == NumberFault::None && want == prefs.getInt(key);
+      break;
+    }
+    case tx::PrefType::Float: {
+      double want = 0;
+      saw = prefs.getFloat(key);
+      ok = parseDecimal(value, -DBL_MAX, DBL_MAX, want) == NumberFault::None &&
+           std::fabs(want - prefs.getFloat(key)) <= 1e-4 * std::max(1.0, std::fabs(want));
+      break;
+    }
+    case tx::PrefType::String:
+      saw = prefs.getString(key);
+      ok = prefs.getString(key) == value;
+      break;
+  }
+  return {ok, saw};
+}
+
 }  // namespace
 
-tx::SceneObject* findScriptObject(const std::string& path, std::string& error) {
-  if (tx::SceneObject* o = tx::engine().find(path)) return o;
+tx::SceneObject* findScriptObject(const std::string& path, std::string& error, int* matches) {
+  if (matches) *matches = 0;
+  if (tx::SceneObject* o = tx::engine().find(path)) {
+    if (matches) *matches = 1;
+    return o;
+  }
+  const std::string shown = "'" + echoText(path, 120) + "'";
   if (path.find('/') != std::string::npos) {
-    error = "no object at path '" + path + "'";
+    error = "no object at path " + shown;
     return nullptr;
   }
   std::vector<tx::SceneObject*> found;
@@ -154,151 +326,72 @@ tx::SceneObject* findScriptObject(const std::string& path, std::string& error) {
   };
   scan(tx::engine().activeScene());
   scan(&tx::engine().keepAliveScene());
+  if (matches) *matches = static_cast<int>(found.size());
   if (found.size() == 1) return found[0];
-  error = found.empty() ? "no object named '" + path + "'"
-                        : "the name '" + path + "' is not unique (" + std::to_string(found.size()) + " objects)";
+  error = found.empty() ? "no object named " + shown
+                        : "the name " + shown + " is not unique (" + std::to_string(found.size()) + " objects)";
   return nullptr;
 }
 
-ScriptParse parseScript(const std::string& source) {
-  ScriptParse out;
-  std::istringstream in(source);
-  std::string line;
-  int n = 0;
-  while (std::getline(in, line)) {
-    ++n;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    ScriptCommand cmd;
-    cmd.line = n;
-    cmd.text = line;
-    std::string err;
-    if (!tokenize(line, cmd.args, err)) {
-      out.error = "line " + std::to_string(n) + ": " + err;
-      return out;
-    }
-    if (cmd.args.empty()) continue;
-    if (std::string e = checkCommand(cmd.args); !e.empty()) {
-      out.error = "line " + std::to_string(n) + ": " + e + ": " + line;
-      return out;
-    }
-    out.commands.push_back(std::move(cmd));
+bool readScriptFile(const std::string& path, std::string& text, std::string& error) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::file_status st = fs::status(path, ec);
+  if (ec) {
+    error = "cannot read script " + path + ": " + ec.message();
+    return false;
   }
-  return out;
+  if (fs::is_directory(st)) {
+    error = "script " + path + " is a folder, not a file";
+    return false;
+  }
+  const std::string limit = "a script may be at most " + std::to_string(kScriptMaxBytes) + " bytes (4 MiB)";
+  if (fs::is_regular_file(st)) {
+    uintmax_t size = fs::file_size(path, ec);
+    if (!ec && size > kScriptMaxBytes) {
+      error = "script " + path + " is " + std::to_string(size) + " bytes; " + limit;
+      return false;
+    }
+  }
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = "cannot read script " + path;
+    return false;
+  }
+  // A pipe or a growing file has no size to check first: read in pieces up to the limit.
+  text.clear();
+  char buf[1 << 16];
+  while (in) {
+    in.read(buf, sizeof buf);
+    text.append(buf, static_cast<size_t>(in.gcount()));
+    if (text.size() > kScriptMaxBytes) {
+      error = "script " + path + " is too large: " + limit;
+      return false;
+    }
+  }
+  if (in.bad()) {
+    error = "cannot read script " + path;
+    return false;
+  }
+  return true;
 }
 
 int runScript(const std::vector<ScriptCommand>& commands, float timeStep, EventLog& events) {
-  auto step = [&](long long frames) {
-    for (long long i = 0; i < frames; ++i) stepFrame(timeStep, events);
-  };
-  auto fail = [&](const ScriptCommand& c, const std::string& why) {
-    events.emit("error", {{"line", c.line}, {"command", c.text}, {"error", why}});
-    return 2;
-  };
-  auto expectation = [&](const ScriptCommand& c, bool ok, const json& saw) {
-    events.emit("expect", {{"line", c.line}, {"command", c.text}, {"ok", ok}, {"saw", saw}});
-    return ok;
-  };
-  auto& ui = tx::EventSystem::get();
-  const int finger = 0;
-
+  ScriptRun run(timeStep, events);
   for (const ScriptCommand& c : commands) {
-    const auto& a = c.args;
-    const std::string& cmd = a[0];
-    std::string err;
-    if (cmd == "frames") {
-      step(std::stoll(a[1]));
-    } else if (cmd == "seconds") {
-      step(std::llround(std::stod(a[1]) / timeStep));
-    } else if (cmd == "tap" || cmd == "press" || cmd == "release" || cmd == "drag") {
-      tx::SceneObject* obj = findScriptObject(a[1], err);
-      if (!obj) return fail(c, err);
-      tx::Vec2 p = centreOf(*obj);
-      if (cmd == "tap") {
-        ui.pointerDown(finger, p);
-        step(1);
-        ui.pointerUp(finger, p);
-        step(1);
-      } else if (cmd == "press") {
-        ui.pointerDown(finger, p);
-        step(1);
-      } else if (cmd == "release") {
-        ui.pointerUp(finger, p);
-        step(1);
-      } else {
-        tx::Vec2 d{std::stof(a[2]), std::stof(a[3])};
-        ui.pointerDown(finger, p);
-        step(1);
-        for (int i = 1; i <= 5; ++i) {
-          ui.pointerMove(finger, p + d * (static_cast<float>(i) / 5.0f));
-          step(1);
-        }
-        ui.pointerUp(finger, p + d);
-        step(1);
-      }
-    } else if (cmd == "tilt") {
-      tx::Input::get().acceleration.x = std::stof(a[1]);
-    } else if (cmd == "key") {
-      if (a[2] == "down")
-        tx::Input::get().pressKey(a[1]);
-      else
-        tx::Input::get().releaseKey(a[1]);
-    } else if (cmd == "android") {
-      // Delivered at the next frame, as the Android side's messages are; refusals are logged.
-      tx::Platform::get().deliver(a[1], a[2], a[3]);
-    } else if (cmd == "dump") {
-      tx::SceneObject* obj = findScriptObject(a[1], err);
-      if (!obj) return fail(c, err);
-      events.emit("dump", {{"line", c.line}, {"path", a[1]}, {"tree", describeTree(*obj)}});
-    } else if (cmd == "expect") {
-      const std::string& kind = a[1];
-      if (kind == "scene") {
-        tx::Scene* s = tx::engine().activeScene();
-        std::string name = s ? s->name() : "";
-        if (!expectation(c, name == a[2], name)) return 1;
-      } else if (kind == "active") {
-        tx::SceneObject* obj = findScriptObject(a[2], err);
-        bool want = a[3] == "true";
-        if (!obj) {
-          // An object that is not there is not active.
-          if (!expectation(c, !want, err)) return 1;
-          continue;
-        }
-        if (!expectation(c, obj->activeInHierarchy() == want, obj->activeInHierarchy())) return 1;
-      } else if (kind == "text") {
-        tx::SceneObject* obj = findScriptObject(a[2], err);
-        if (!obj) {
-          expectation(c, false, err);
-          return 1;
-        }
-        auto* t = obj->getComponent<tx::Text>();
-        if (!t) {
-          expectation(c, false, "'" + a[2] + "' has no text");
-          return 1;
-        }
-        bool ok = t->text() == a[3] || t->plainText() == a[3];
-        if (!expectation(c, ok, t->text())) return 1;
-      } else if (kind == "pref") {
-        auto& prefs = tx::PrefStore::get();
-        auto type = prefs.typeOf(a[2]);
-        json saw = nullptr;
-        bool ok = false;
-        if (type == tx::PrefType::Int) {
-          long long want;
-          saw = prefs.getInt(a[2]);
-          ok = isWhole(a[3], want) && want == prefs.getInt(a[2]);
-        } else if (type == tx::PrefType::Float) {
-          double want;
-          saw = prefs.getFloat(a[2]);
-          ok = isNumber(a[3], want) && std::fabs(want - prefs.getFloat(a[2])) <= 1e-4 * std::max(1.0, std::fabs(want));
-        } else if (type == tx::PrefType::String) {
-          saw = prefs.getString(a[2]);
-          ok = prefs.getString(a[2]) == a[3];
-        } else {
-          saw = "absent";
-        }
-        if (!expectation(c, ok, saw)) return 1;
-      }
+    int status = 0;
+    try {
+      status = run.command(c);
+    } catch (const std::bad_alloc&) {
+      status = run.fail(c, "out of memory");
+    } catch (const std::exception& e) {
+      status = run.fail(c, std::string("unexpected error: ") + e.what());
+    } catch (...) {
+      status = run.fail(c, "unexpected error");
     }
+    if (status != 0) return status;
+    // The game ended the run (the quit panel's yes): the rest of the script is not played.
+    if (std::optional<int> quit = quitStatus()) return *quit;
   }
   return 0;
 }

@@ -1,44 +1,23 @@
 #pragma once
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/EventLog.h"
+#include "app/ScriptParser.h"
 
-// The automation script: one command a line, driving a headless run as a player would.
-//
-//   frames N                 advance N frames
-//   seconds S                advance S seconds of game time at the fixed frame step
-//   tap PATH                 pointer down, a frame, pointer up, a frame, at the widget's centre
-//   press PATH / release PATH
-//   drag PATH DX DY          press at the centre, move by (DX, DY) pixels over 5 frames, release
-//   tilt X                   sideways device tilt, -1..1
-//   key NAME down|up
-//   android OBJECT METHOD "MESSAGE"   an inbound message from the Android side
-//   expect text PATH "TEXT" | expect active PATH true|false | expect scene NAME | expect pref KEY VALUE
-//   dump PATH                the object subtree with its components' public state
-//
-// PATH is an object path from a scene root ("Canvas/CarsView/btnBack") or a unique object name.
-// '#' starts a comment. Texts are in double quotes, with \" and \\ as escapes.
-struct ScriptCommand {
-  int line = 0;
-  std::string text;               // the line as written
-  std::vector<std::string> args;  // args[0] is the command word
-};
-
-struct ScriptParse {
-  std::vector<ScriptCommand> commands;
-  std::string error;  // "line N: ..." for the first malformed line
-};
-
-ScriptParse parseScript(const std::string& source);
+// Reads a script file whole for parseScript: refuses a folder, an unreadable file and one larger
+// than kScriptMaxBytes (checked before reading). False with the reason in `error`.
+bool readScriptFile(const std::string& path, std::string& text, std::string& error);
 
 // Runs the commands; returns the exit status: 0 all held, 1 an expectation failed, 2 a command could
-// not be carried out (its line is named).
+// not be carried out (its line is named, as an "error" event and on standard error). When the game
+// asks to quit, the run ends after that command with the game's status; the rest is not played.
+// Nothing thrown while a command runs leaves here: it ends the run with status 2.
 int runScript(const std::vector<ScriptCommand>& commands, float timeStep, EventLog& events);
 
 namespace tx {
 class SceneObject;
 }
-// Finds an object by path from a scene root, or by unique name; error says why not.
-tx::SceneObject* findScriptObject(const std::string& path, std::string& error);
+// Finds an object by path from a scene root, or by unique name; error says why not. `matches`, when
+// given, counts the objects the path names (more than 1: a name that is not unique).
+tx::SceneObject* findScriptObject(const std::string& path, std::string& error, int* matches = nullptr);

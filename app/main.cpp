@@ -1,6 +1,6 @@
 #include <cstdio>
-#include <fstream>
-#include <sstream>
+#include <exception>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -9,12 +9,14 @@
 #include "app/EventLog.h"
 #include "app/HeadlessRunner.h"
 #include "app/Options.h"
+#include "app/RaceRun.h"
 #include "app/Script.h"
 #include "engine/platform/Platform.h"
 #include "engine/prefs/PrefStore.h"
 
-int main(int argc, char** argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
+namespace {
+
+int run(const std::vector<std::string>& args) {
   Options options;
   std::string error;
   if (!parseOptions(args, options, error)) {
@@ -28,14 +30,12 @@ int main(int argc, char** argv) {
 
   ScriptParse script;
   if (!options.script.empty()) {
-    std::ifstream in(options.script);
-    if (!in) {
-      std::fprintf(stderr, "tarvix: cannot read script %s\n", options.script.c_str());
+    std::string text;
+    if (!readScriptFile(options.script, text, error)) {
+      std::fprintf(stderr, "tarvix: %s\n", error.c_str());
       return 2;
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    script = parseScript(text.str());
+    script = parseScript(text);
     if (!script.error.empty()) {
       std::fprintf(stderr, "tarvix: %s: %s\n", options.script.c_str(), script.error.c_str());
       return 2;
@@ -51,11 +51,27 @@ int main(int argc, char** argv) {
     return status;
   }
 
+  // --race and --autopilot act on the root, which the first frame builds: that frame is played here
+  // and counts as the first of --frames.
+  int64_t played = 0;
+  if (actsOnRoot(options)) {
+    stepFrame(options.timeStep, events);
+    played = 1;
+    if (int status = startRun(options, error); status != 0) {
+      std::fprintf(stderr, "tarvix: %s\n", error.c_str());
+      shutdownGame();
+      return status;
+    }
+  }
+
   int status = 0;
   if (!options.headless)
-    status = runDesktop(options, events);
+    status = runDesktop(options, events, played);
   else
-    status = options.script.empty() ? runHeadless(options, events) : runScript(script.commands, options.timeStep, events);
+    status = options.script.empty() ? runHeadless(options, events, played)
+                                    : runScript(script.commands, options.timeStep, events);
+  if (options.race)
+    if (nlohmann::json outcome = raceOutcome(); !outcome.is_null()) events.emit("race", outcome);
 
   if (options.printPrefs) {
     std::string dump = tx::PrefStore::get().all().dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
@@ -63,4 +79,20 @@ int main(int argc, char** argv) {
   }
   shutdownGame();
   return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Nothing thrown may end the process with an abort: it is a clear message and status 2.
+  try {
+    return run(std::vector<std::string>(argv + 1, argv + argc));
+  } catch (const std::bad_alloc&) {
+    std::fputs("tarvix: out of memory\n", stderr);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "tarvix: unexpected error: %s\n", e.what());
+  } catch (...) {
+    std::fputs("tarvix: unexpected error\n", stderr);
+  }
+  return 2;
 }

@@ -1,17 +1,32 @@
-#include <ctime>
-#include <filesystem>
 // Frame time of the renderer at 1280 x 720 with software OpenGL (Mesa's llvmpipe on a private
 // Xvfb server): a scene the size of the eight-car track demo -- a 2 km road ribbon, 500 scenery
 // boxes, 8 car-sized boxes, a camera behind the cars -- and a full race interface on top.
 //   cpu  time per frame on the main thread (what the renderer itself costs)
 //   fps  frames per second of wall time, each frame finished (glFinish) before the next
 // Set TARVIX_BENCH_SHOT=FILE to write the benchmarked picture as a PNG.
+//
+// BM_RaceFrameOwnCpu: the windowed race with its HUD, our own CPU time per frame without the GL
+// driver's. llvmpipe rasterizes on the calling thread here (LP_NUM_THREADS=0), so the driver's whole
+// work happens inside the GL calls; every GL entry point the renderer uses is wrapped (epoxy's
+// function pointers) to add up the wall time spent inside it, and the buffer swap is timed apart.
+//   game_ms        thread CPU time of the game's frame (stepFrame: physics, drivers, race, HUD, interface)
+//   render_own_ms  wall time of Renderer::render outside GL calls (our culling, sorting, uniforms,
+//                  interface geometry); preemption there counts against us, so this errs high
+//   own_ms         game_ms + render_own_ms: the figure for the goal
+//   own_cpu_ms     thread CPU time of frame and render minus the wall time inside GL calls: the same
+//                  from the other side (errs low: preemption inside a GL call counts for the driver)
+//   gl_ms, swap_ms the driver's share: inside GL calls, and the swap
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <ctime>
+#include <filesystem>
 #include <memory>
+#include <type_traits>
 
 #include "engine/core/Screen.h"
 #include "engine/core/Engine.h"
@@ -26,7 +41,15 @@
 #include "engine/render/gl/UiGeometry.h"
 #include "engine/render/gl/VirtualDisplay.h"
 #include "app/Boot.h"
+#include "app/EventLog.h"
+#include "app/HeadlessRunner.h"
+#include "content/race/RaceScene.h"
+#include "content/scenes/TrackDemo.h"
 #include "engine/core/Log.h"
+#include "engine/render/ImmediateGui.h"
+#include "game/common/GameMgr.h"
+#include "game/race/GameControll.h"
+#include "game/shell/GameContext.h"
 #include "engine/render/gl/Window.h"
 #include "engine/ui/Ui.h"
 
@@ -176,17 +199,15 @@ struct Bench {
     if (!display.start(kWidth, kHeight, error)) return;
     ::setenv("DISPLAY", display.name().c_str(), 1);
     ::setenv("LIBGL_ALWAYS_SOFTWARE", "1", 1);
+    // On one core worker threads only take turns with the main thread; without them the driver's
+    // work stays inside the GL calls, where BM_RaceFrameOwnCpu can tell it from ours.
+    ::setenv("LP_NUM_THREADS", "0", 0);
     tx::gl::WindowSettings s;
     s.width = kWidth;
     s.height = kHeight;
     s.vsync = false;
     s.resizable = false;
     if (!window.open(s, error) || !renderer.init(error)) return;
-    tx::Engine::reset();
-    tx::Screen::get().setSize(kWidth, kHeight);
-    tx::engine().registerScene("bench", buildScene);
-    tx::engine().loadScene("bench");
-    tx::engine().frame(1.0f / 60);
     ok = true;
   }
 };
@@ -196,12 +217,27 @@ Bench& bench() {
   return b;
 }
 
+constexpr const char* kSyntheticScene = "bench";
+
+// Makes the synthetic scene the active one: on first use, and again after the track demo replaced it
+// (each benchmark draws or measures what it names, whatever ran before it).
+void showSyntheticScene() {
+  const tx::Scene* active = tx::engine().activeScene();
+  if (active && active->name() == kSyntheticScene) return;
+  tx::Engine::reset();
+  tx::Screen::get().setSize(kWidth, kHeight);
+  tx::engine().registerScene(kSyntheticScene, buildScene);
+  tx::engine().loadScene(kSyntheticScene);
+  tx::engine().frame(1.0f / 60);
+}
+
 void BM_RenderTrackFrame(benchmark::State& state) {
   Bench& b = bench();
   if (!b.ok) {
     state.SkipWithError(b.error.c_str());
     return;
   }
+  showSyntheticScene();
   for (auto _ : state) {
     tx::engine().frame(1.0f / 60);  // particles and labels move as in a race
     b.renderer.render(kWidth, kHeight, 1.0f / 60);
@@ -231,9 +267,9 @@ void BM_RenderTrackDemo(benchmark::State& state) {
     state.SkipWithError(b.error.c_str());
     return;
   }
-  static bool booted = false;
   static std::string bootError;
-  if (!booted) {
+  const tx::Scene* active = tx::engine().activeScene();
+  if (!active || active->name() != trackDemoSceneName(1)) {
     tx::Engine::reset();
     Options options;
     options.headless = true;  // silent audio; the window and renderer are the benchmark's own
@@ -247,7 +283,6 @@ void BM_RenderTrackDemo(benchmark::State& state) {
     }
     for (int i = 0; i < 300; ++i) tx::engine().frame(1.0f / 60);  // the field spreads out
     tx::Log::removeSink(quiet);
-    booted = true;
   }
   double cpu = 0;  // process CPU while drawing: the main thread and llvmpipe's worker threads
   for (auto _ : state) {
@@ -269,13 +304,15 @@ void BM_RenderTrackDemo(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderTrackDemo)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
-// The interface alone, without the GPU: canvases to triangles (texts laid out once, then cached).
+// The interface of the synthetic scene alone, without the GPU: canvases to triangles (texts laid
+// out once, then cached).
 void BM_InterfaceGeometry(benchmark::State& state) {
   Bench& b = bench();
   if (!b.ok) {
     state.SkipWithError(b.error.c_str());
     return;
   }
+  showSyntheticScene();
   tx::gl::GlyphAtlas atlas;
   tx::gl::UiBuilder builder(atlas);
   tx::gl::UiDrawList list;
@@ -284,6 +321,7 @@ void BM_InterfaceGeometry(benchmark::State& state) {
     benchmark::DoNotOptimize(list.vertices.data());
   }
   state.counters["vertices"] = static_cast<double>(list.vertices.size());
+  if (list.vertices.empty()) state.SkipWithError("the interface made no triangles");
 }
 BENCHMARK(BM_InterfaceGeometry)->Unit(benchmark::kMicrosecond);
 

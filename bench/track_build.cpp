@@ -1,10 +1,13 @@
 // Building a race layout happens while the race scene loads: these set the budget for it.
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
+
 #include "game/common/GameLayers.h"
 #include "content/tracks/TrackScene.h"
 #include "engine/assets/ResourceStore.h"
 #include "engine/core/Engine.h"
+#include "engine/nav/NavMeshCache.h"
 #include "engine/nav/NavWorld.h"
 #include "engine/physics/Layers.h"
 
@@ -60,6 +63,29 @@ void BM_NavMesh(benchmark::State& state) {
   state.SetLabel(asset.layouts[0].name);
 }
 BENCHMARK(BM_NavMesh)->DenseRange(1, 6)->Unit(benchmark::kMillisecond);
+
+// The same mesh read back from the navigation cache (a file in a temporary folder).
+void BM_NavMeshFromCache(benchmark::State& state) {
+  TrackAsset asset = loadOrDie(static_cast<int>(state.range(0)));
+  std::string error;
+  auto data = buildTrackLayoutData(asset, 0, error);
+  const auto dir = std::filesystem::temp_directory_path() / "tarvix-bench-navcache";
+  std::filesystem::remove_all(dir);
+  tx::NavMeshCache::setFolder(dir);
+  tx::NavMeshCache::build("bench", data->road.vertices, data->road.indices);
+  for (auto _ : state) {
+    auto mesh = tx::NavMeshCache::build("bench", data->road.vertices, data->road.indices);
+    if (!mesh || !mesh->stats().fromCache) {
+      state.SkipWithError("the mesh was not read from the cache");
+      break;
+    }
+    benchmark::DoNotOptimize(mesh);
+  }
+  tx::NavMeshCache::setFolder({});
+  std::filesystem::remove_all(dir);
+  state.SetLabel(asset.layouts[0].name);
+}
+BENCHMARK(BM_NavMeshFromCache)->DenseRange(1, 6)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

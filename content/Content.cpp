@@ -4,10 +4,16 @@
 #include "content/cars/OpponentCatalog.h"
 #include "content/effects/Effects.h"
 #include "content/scenes/Scenes.h"
+#include "content/tracks/TrackCatalog.h"
+#include "game/data/GameDataGet.h"
 
 void registerContent(const ContentOptions& options) {
   registerEffectTemplates();
   registerCarTemplates();
   registerOpponentTemplates();
-  registerScenes(options);
+  ContentOptions withTracks = options;
+  auto tracks = std::make_shared<TrackCatalog>(loadTrackCatalog());
+  GameDataGet::SetRaceScenes(tracks->raceScenes());
+  withTracks.tracks = std::move(tracks);
+  registerScenes(withTracks);
 }

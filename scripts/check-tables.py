@@ -4,8 +4,9 @@
     python3 scripts/check-tables.py [--assets DIR]
 
 Every problem names the file, the row and the column. Errors are things the game would trip over
-(a missing column, a wrong type, an id that points nowhere, maps out of episode order); warnings
-are balance or content smells worth a look. Exit status: 0 clean or warnings only, 1 errors.
+(a missing column, a wrong type, an id or count past its bound, an id that points nowhere, a map
+on a track that is not in assets/tracks/, maps out of episode order); warnings are balance or
+content smells worth a look. Exit status: 0 clean or warnings only, 1 errors.
 
 Standard library only.
 """
@@ -13,21 +14,49 @@ Standard library only.
 import argparse
 import json
 import os
+import re
 import sys
 
-LANGS = ["English", "Chinese", "French", "Spainish", "Portuguese", "German", "Russian", "Arabic",
-         "Japanese", "Korean"]
+
+def declared_languages():
+    """The text columns in order: the entries of TX_TEXT_LANGUAGES in game/data/ConfigSheets.h."""
+    header = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "game", "data",
+                          "ConfigSheets.h")
+    with open(header, encoding="utf-8") as f:
+        listed = re.search(r"#define\s+TX_TEXT_LANGUAGES\(X\)((?:[^\n]*\\\n)*[^\n]*)", f.read())
+    names = re.findall(r"X\((\w+)\s*,", listed.group(1)) if listed else []
+    if not names:
+        sys.exit(f"check-tables: no TX_TEXT_LANGUAGES list in {header}")
+    return names
+
+
+LANGS = declared_languages()
 CLASSES = ["C", "B", "A", "S", "SS", "SSS"]
 MODES = {0: "Classics", 1: "LimitTime", 2: "WeedOut", 3: "Exam"}
 
-# Race scenes: scene id -> lap time in seconds of each layout (index = levelindex), with the car the
-# map recommends. Keep in step with the tracks; the time-limit and elimination checks use them.
+# Race scenes: scene id -> lap time in seconds of each career layout (index = levelindex), with the
+# car the map recommends. The time-limit and elimination checks use them; which scenes and layouts
+# exist at all comes from the track assets (assets/tracks/trackN.json), as in the game.
 SCENES = {1: [48, 55], 2: [70], 3: [85, 78], 4: [62], 5: [75, 68], 6: [90]}
 # Scenes built with traffic lanes and police spawn points.
 TRAFFIC_SCENES = {5, 6}
 KNOCKOUT_EVERY = 15.0   # seconds between two eliminations
 MAX_OPPONENTS = 7       # grid slots 0-6; slot 7 is the player's
 PAUSE_NITRO_GOODS = (15, 16, 17)
+GAME_TEXT_IDS = (5000, 5001)  # the pause screen's camera view names (PauseView::kCameraViewTextIds)
+
+# The bounds the game refuses to load past (game/data/TableBounds.h; docs/content.md lists them).
+MAX_CARS = 100          # car ids 0..99
+MAX_STEPS = 30          # rows (upgrade steps) per car
+MAX_EPISODES = 50       # episode ids 0..49
+MAX_MAPS = 500          # map rows
+MAX_OPPONENT_ROWS = 250  # opponent rows
+MAX_GOODS = 200         # goods rows and goods ids 0..199
+MAX_SCENE_ID = 99       # race scene numbers 1..99
+MAX_LAYOUTS = 10        # levelindex 0..9
+MAX_LAPS = 10           # the game's bound; the career keeps to 1..3 (checked below)
+MAX_TRAFFIC = 20        # busNum and copNum, each
+MAX_EXAM_LINES = 3      # exam_des entries on any row
 
 INT, FLOAT, STR, BOOL, INTS, FLOATS = "an int", "a float", "a string", "a bool", "an int array", \
     "a float array"
@@ -56,6 +85,14 @@ LAYOUTS = {
         ("id", INT), ("carname", STR), ("rate", STR), ("maxspeed", FLOAT), ("acc", FLOAT)]),
     "DynamicLanguageSheetSerializableSet": ("DynamicLanguages",
                                             [("languageKey", INT)] + [(l, STR) for l in LANGS]),
+    "AiCarNameSheetSerializableSet": ("AiCarNames", [("languageKey", INT)] + [(l, STR) for l in LANGS]),
+}
+# Rows a table may hold at most.
+MAX_ROWS = {
+    "CarInfoConfigSheetSerializableSet": MAX_CARS * MAX_STEPS,
+    "GoodsInfoConfigSheetSerializableSet": MAX_GOODS,
+    "MapInfoConfigSheetSerializableSet": MAX_MAPS,
+    "AiCarInfoConfigSheetSerializableSet": MAX_OPPONENT_ROWS,
 }
 
 
@@ -136,6 +173,10 @@ def load(assets, name, rep):
     if not isinstance(rows, list):
         rep.error(where(name), f'"{field}" must be an array of rows')
         return None
+    if name in MAX_ROWS and len(rows) > MAX_ROWS[name]:
+        rep.error(where(name, MAX_ROWS[name]), f"the table holds at most {MAX_ROWS[name]} rows, "
+                  f"found {len(rows)}")
+        return None
     good = []
     names = [c for c, _ in cols]
     for i, r in enumerate(rows):
@@ -200,6 +241,12 @@ def check_cars(rows, rep):
     if ids != list(range(len(ids))):
         rep.error(where(t, None, "carid"), "car ids must run 0, 1, 2, ... in ascending order; "
                   f"found {ids}")
+    for carid, steps in groups:
+        if not 0 <= carid < MAX_CARS:
+            rep.error(where(t, steps[0][0], "carid"), f"{carid} is out of range (0 to {MAX_CARS - 1})")
+        if len(steps) > MAX_STEPS:
+            rep.error(where(t, steps[MAX_STEPS][0], "carid"), f"car {carid} has more than {MAX_STEPS} "
+                      "upgrade steps")
     seen_names = {}
     for carid, steps in groups:
         i0, first = steps[0]
@@ -272,7 +319,7 @@ def check_opponents(rows, rep):
     return len(rows)
 
 
-def check_maps(rows, n_opponents, cars, text_ids, rep):
+def check_maps(rows, n_opponents, n_names, cars, tracks, text_ids, rep):
     t = "MapInfoConfigSheetSerializableSet"
     refs = set()
     if not rows:
@@ -281,6 +328,8 @@ def check_maps(rows, n_opponents, cars, text_ids, rep):
     episodes = []
     for i, r in enumerate(rows):
         ep = r["episodeid"]
+        if not 0 <= ep < MAX_EPISODES:
+            rep.error(where(t, i, "episodeid"), f"{ep} is out of range (0 to {MAX_EPISODES - 1})")
         if episodes and episodes[-1][0] == ep:
             episodes[-1][1].append(i)
         else:
@@ -343,21 +392,36 @@ def check_maps(rows, n_opponents, cars, text_ids, rep):
                 if r["exam_cost"] or r["exam_des"]:
                     rep.warn(where(t, i), "exam_cost and exam_des are only read on exam rows")
             scene, layout = r["sceneid"], r["levelindex"]
-            if scene not in SCENES:
-                rep.error(where(t, i, "sceneid"), f"no race scene {scene}")
-                lap_time = None
-            elif not 0 <= layout < len(SCENES[scene]):
-                rep.error(where(t, i, "levelindex"), f"scene {scene} has no layout {layout}")
-                lap_time = None
+            lap_time = None
+            if not 1 <= scene <= MAX_SCENE_ID:
+                rep.error(where(t, i, "sceneid"), f"{scene} is out of range (1 to {MAX_SCENE_ID})")
+            elif not 0 <= layout < MAX_LAYOUTS:
+                rep.error(where(t, i, "levelindex"), f"{layout} is out of range (0 to {MAX_LAYOUTS - 1})")
+            elif scene not in tracks:
+                rep.error(where(t, i, "sceneid"), f"race scene {scene} is not there (its track asset is "
+                          f"tracks/track{scene})")
+            elif layout >= tracks[scene]:
+                rep.error(where(t, i, "levelindex"), f"race scene {scene} has {tracks[scene]} "
+                          f"layout(s) (0 to {tracks[scene] - 1})")
+            elif scene not in SCENES or layout >= len(SCENES[scene]):
+                rep.error(where(t, i, "levelindex"), f"scene {scene} layout {layout} has no lap time "
+                          "in SCENES (add it there)")
             else:
                 lap_time = SCENES[scene][layout]
             if not r["scene_name"]:
                 rep.error(where(t, i, "scene_name"), "empty")
             if not 1 <= r["lap"] <= 3:
-                rep.error(where(t, i, "lap"), f"{r['lap']} laps (1 to 3)")
+                rep.error(where(t, i, "lap"), f"{r['lap']} laps (1 to 3; the game allows up to "
+                          f"{MAX_LAPS})")
+            if len(r["exam_des"]) > MAX_EXAM_LINES:
+                rep.error(where(t, i, "exam_des"), f"{len(r['exam_des'])} lines, at most "
+                          f"{MAX_EXAM_LINES}")
             opp = r["aiInfoId"]
             if not 1 <= len(opp) <= MAX_OPPONENTS:
                 rep.error(where(t, i, "aiInfoId"), f"{len(opp)} opponents (1 to {MAX_OPPONENTS})")
+            elif len(opp) > n_names:
+                rep.error(where(t, i, "aiInfoId"), f"{len(opp)} opponents, but the driver-name "
+                          f"table has {n_names} names")
             elif not 3 <= len(opp):
                 rep.warn(where(t, i, "aiInfoId"), f"only {len(opp)} opponents")
             for a in opp:
@@ -366,8 +430,9 @@ def check_maps(rows, n_opponents, cars, text_ids, rep):
                               f"opponent table ({n_opponents} rows)")
             if r["advice_car"] not in cars:
                 rep.error(where(t, i, "advice_car"), f"no car {r['advice_car']}")
-            if r["busNum"] < 0 or r["copNum"] < 0:
-                rep.error(where(t, i), "negative traffic count")
+            for c in ("busNum", "copNum"):
+                if not 0 <= r[c] <= MAX_TRAFFIC:
+                    rep.error(where(t, i, c), f"{r[c]} is out of range (0 to {MAX_TRAFFIC})")
             if (r["busNum"] or r["copNum"]) and scene not in TRAFFIC_SCENES:
                 rep.warn(where(t, i, "busNum"), f"traffic on scene {scene}, which has no lanes")
             price = r["price"]
@@ -415,6 +480,8 @@ def check_goods(rows, cars, text_ids, rep):
     seen_ids, products = {}, {}
     pages = {0: 0, 1: 0, 2: 0, 3: 0}
     for i, r in enumerate(rows):
+        if not 0 <= r["id"] < MAX_GOODS:
+            rep.error(where(t, i, "id"), f"{r['id']} is out of range (0 to {MAX_GOODS - 1})")
         if r["id"] in seen_ids:
             rep.error(where(t, i, "id"), f"{r['id']} also on row {seen_ids[r['id']]} (the id keys "
                       "the bought flag)")
@@ -489,8 +556,7 @@ def check_goods(rows, cars, text_ids, rep):
     return refs
 
 
-def check_texts(rows, rep):
-    t = "DynamicLanguageSheetSerializableSet"
+def check_texts(rows, rep, t="DynamicLanguageSheetSerializableSet"):
     ids = {}
     for i, r in enumerate(rows):
         key = r["languageKey"]
@@ -503,6 +569,38 @@ def check_texts(rows, rep):
     return ids
 
 
+def load_tracks(assets, rep):
+    """The race scenes that exist: {scene: number of layouts}, from tracks/trackN.json."""
+    folder = os.path.join(assets, "tracks")
+    scenes = {}
+    try:
+        names = sorted(os.listdir(folder))
+    except FileNotFoundError:
+        rep.error("tracks/", f"missing ({folder})")
+        return scenes
+    for name in names:
+        stem = name[len("track"):-len(".json")] if name.startswith("track") and \
+            name.endswith(".json") else ""
+        if not stem.isdigit() or stem.startswith("0"):
+            continue
+        path = os.path.join(folder, name)
+        try:
+            with open(path, "rb") as f:
+                doc = json.loads(f.read().decode("utf-8"))
+        except UnicodeDecodeError as e:
+            rep.error(f"tracks/{name}", f"not UTF-8 at byte {e.start}")
+            continue
+        except json.JSONDecodeError as e:
+            rep.error(f"tracks/{name}", f"invalid JSON at line {e.lineno}, column {e.colno}: {e.msg}")
+            continue
+        layouts = doc.get("layouts") if isinstance(doc, dict) else None
+        if not isinstance(layouts, list) or not layouts:
+            rep.error(f"tracks/{name}", '"layouts": expected a list of at least one layout')
+            continue
+        scenes[int(stem)] = len(layouts)
+    return scenes
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("--assets", default=os.path.join(os.path.dirname(os.path.dirname(
@@ -512,11 +610,21 @@ def main():
     tables = {name: load(args.assets, name, rep) for name in LAYOUTS}
     if all(v is not None for v in tables.values()):
         text_ids = check_texts(tables["DynamicLanguageSheetSerializableSet"], rep)
+        n_names = len(check_texts(tables["AiCarNameSheetSerializableSet"], rep,
+                                  "AiCarNameSheetSerializableSet"))
         check_player(tables["PlayerConfigSheetSerializableSet"], rep)
         cars = check_cars(tables["CarInfoConfigSheetSerializableSet"], rep)
         n_opp = check_opponents(tables["AiCarInfoConfigSheetSerializableSet"], rep)
-        refs = check_maps(tables["MapInfoConfigSheetSerializableSet"], n_opp, cars, text_ids, rep)
+        tracks = load_tracks(args.assets, rep)
+        refs = check_maps(tables["MapInfoConfigSheetSerializableSet"], n_opp, n_names, cars, tracks,
+                          text_ids, rep)
         refs |= check_goods(tables["GoodsInfoConfigSheetSerializableSet"], cars, text_ids, rep)
+        # Texts the game reads by a fixed id rather than through a table: the camera views of the pause screen.
+        for key in GAME_TEXT_IDS:
+            if key not in text_ids:
+                rep.error(where("DynamicLanguageSheetSerializableSet", len(text_ids), "languageKey"),
+                          f"text id {key}, which the game reads, is missing")
+        refs |= set(GAME_TEXT_IDS)
         for key, i in sorted(text_ids.items()):
             if key not in refs:
                 rep.warn(where("DynamicLanguageSheetSerializableSet", i, "languageKey"),

@@ -8,13 +8,14 @@ there is any. Checked:
   - both files are UTF-8 JSON objects holding their one array member;
   - interface texts: one row per TextTag (106, or as many as game/data/TextTag.h declares),
     languageKey 0..N-1 unique and in order; driver names: at least 16 rows, keys 0..N-1;
-  - every row has every language column, each a non-empty string, and no unknown column;
+  - every row has every language column, each a non-empty string, and no unknown column; the
+    columns are the values of LanguageType in game/data/ConfigSheets.h, in order;
   - placeholders: MessageOneParameter texts carry exactly {0}, MessageTwoParameter texts {0} and
     {1}, For_0_Star {0}; every language carries the same placeholders as English; no other braces;
   - the glued reward notice Get + number + Coin: spaced languages put a space on both sides of the
     number, Chinese and Japanese none; no other cell starts or ends with whitespace;
-  - each language is written in its own script (Cyrillic, Arabic, Han, kana, Hangul), and no Latin
-    language column repeats the English text except brand-like words;
+  - each language listed in SCRIPTS is written in its own script (Cyrillic, Arabic, Han, kana,
+    Hangul), and no language listed in LATIN repeats the English text except brand-like words;
   - the texts the game also shows from code read the same here.
 """
 import json
@@ -23,8 +24,7 @@ import re
 import sys
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
-LANGUAGES = ["English", "Chinese", "French", "Spainish", "Portuguese", "German", "Russian",
-             "Arabic", "Japanese", "Korean"]
+# Languages that glue words to numbers without a space ("获得10000金币").
 UNSPACED = {"Chinese", "Japanese"}
 LATIN = ["French", "Spainish", "Portuguese", "German"]
 SAME_AS_ENGLISH_OK = {"NOS"}
@@ -89,6 +89,29 @@ def load(path, member, report):
     if set(data) != {member}:
         report.add(path.name, f"unexpected members {sorted(set(data) - {member})}")
     return data[member]
+
+
+def declared_languages():
+    """The text columns in order, from the game's header: the entries of the TX_TEXT_LANGUAGES list,
+    or else the value names of `enum class LanguageType` numbered 0..N-1; None if neither is found."""
+    header = ROOT / "game" / "data" / "ConfigSheets.h"
+    if not header.exists():
+        return None
+    text = header.read_text(encoding="utf-8")
+    listed = re.search(r"#define\s+TX_TEXT_LANGUAGES\(X\)((?:[^\n]*\\\n)*[^\n]*)", text)
+    if listed:
+        return re.findall(r"X\((\w+)\s*,", listed.group(1)) or None
+    body = re.search(r"enum\s+class\s+LanguageType\s*\{(.*?)\}", text, re.S)
+    if not body:
+        return None
+    values = {int(number): name for name, number in re.findall(r"(\w+)\s*=\s*(\d+)", body.group(1))}
+    if not values or sorted(values) != list(range(len(values))):
+        return None
+    return [values[n] for n in range(len(values))]
+
+
+# Filled in by main(): the columns every text table must have.
+LANGUAGES = []
 
 
 def declared_tags():
@@ -207,6 +230,13 @@ def check_glue(path, rows, report):
 def main(argv):
     data_dir = pathlib.Path(argv[0]) if argv else ROOT / "assets" / "data"
     report = Report()
+    languages = declared_languages()
+    if not languages:
+        report.add("game/data/ConfigSheets.h", "no LanguageType values numbered 0..N-1 found")
+        for line in report.problems:
+            print(line)
+        return 1
+    LANGUAGES[:] = languages
     tags = declared_tags()
     if tags is not None and sorted(tags) != list(range(len(tags))):
         report.add("game/data/TextTag.h", "TextTag values are not numbered 0..N-1")

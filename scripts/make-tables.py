@@ -16,10 +16,16 @@ import sys
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 OUT_DIR = os.path.join(ROOT, "assets", "data")
 
-LANGS = ["English", "Chinese", "French", "Spainish", "Portuguese", "German", "Russian", "Arabic",
-         "Japanese", "Korean"]
-# Short keys used in the text data below, in column order.
-LK = ["en", "zh", "fr", "es", "pt", "de", "ru", "ar", "ja", "ko"]
+# The columns of the data texts, in LanguageType order: column name and the ISO 639 code that keys
+# the texts below. A language added here needs a text in every table of texts; the script names
+# each one that lacks it.
+LANGUAGES = [("English", "en"), ("Chinese", "zh"), ("French", "fr"), ("Spainish", "es"),
+             ("Portuguese", "pt"), ("German", "de"), ("Russian", "ru"), ("Arabic", "ar"),
+             ("Japanese", "ja"), ("Korean", "ko")]
+LANGS = [column for column, _ in LANGUAGES]
+LK = [code for _, code in LANGUAGES]
+# Languages that put no space between sentences, or between a number and its word.
+UNSPACED = {"zh", "ja"}
 
 CLASSES = ["C", "B", "A", "S", "SS", "SSS"]
 COINS, DIAMONDS = 0, 1
@@ -28,6 +34,13 @@ CLASSICS, LIMIT_TIME, WEED_OUT, EXAM = 0, 1, 2, 3
 
 def fail(msg):
     sys.exit("make-tables: " + msg)
+
+
+def in_lang(texts, lang, what):
+    """The text of `lang` in a table of texts by language code; stops when the language has none."""
+    if lang not in texts:
+        fail(f"{what}: no text for '{lang}'")
+    return texts[lang]
 
 
 # --------------------------------------------------------------------------------------------
@@ -47,31 +60,35 @@ PLAYER = dict(defaultcoins=2500, defaultdiamond=10, defaultnos=3, defaultcoinsBy
 # one before. The last `dia_steps` steps are sold for diamonds, at the coin price they would have
 # had converted at the shop's base rate (COINS_PER_DIAMOND), so a diamond step never undercuts the
 # coin step below it.
+# How they drive follows from `speed` and `acc`: each step's acceleration is a little more than its
+# top speed needs (95 % of it in about 10 s), which puts 0-100 km/h at 5 s for the starter and 2 s
+# for the best car fully upgraded. Measure a change with bench_car_feel; tests/content/car_feel_test.cpp
+# holds every step and class apart.
 
 CARS = [
     dict(name="Sparrow", name2="Sparrow 1.6 Hatch", rate="C", price=(COINS, 5000), steps=6,
-         speed=(165, 200), acc=(260, 360), brake=(1500, 1900), nos=(2.0, 3.0), up=1000),
+         speed=(145, 176), acc=(130, 190), brake=(1500, 1900), nos=(2.0, 3.0), up=1000),
     dict(name="Kestrel", name2="Kestrel GTi", rate="C", price=(COINS, 18000), steps=7,
-         speed=(175, 215), acc=(290, 400), brake=(1600, 2050), nos=(2.2, 3.2), up=1400),
+         speed=(152, 186), acc=(155, 205), brake=(1600, 2050), nos=(2.2, 3.2), up=1400),
     dict(name="Marauder", name2="Marauder V6 Coupe", rate="B", price=(COINS, 40000), steps=7,
-         speed=(190, 232), acc=(340, 465), brake=(1800, 2300), nos=(2.5, 3.6), up=2200),
+         speed=(161, 197), acc=(205, 270), brake=(1800, 2300), nos=(2.5, 3.6), up=2200),
     dict(name="Talon", name2="Talon RS Turbo", rate="B", price=(COINS, 65000), steps=8,
-         speed=(200, 245), acc=(370, 505), brake=(1900, 2450), nos=(2.6, 3.8), up=3000),
+         speed=(169, 206), acc=(225, 290), brake=(1900, 2450), nos=(2.6, 3.8), up=3000),
     dict(name="Sabre", name2="Sabre GT-R", rate="A", price=(COINS, 100000), steps=8,
-         speed=(212, 258), acc=(420, 570), brake=(2100, 2700), nos=(2.8, 4.2), up=4200),
+         speed=(179, 218), acc=(270, 350), brake=(2100, 2700), nos=(2.8, 4.2), up=4200),
     dict(name="Halcyon", name2="Halcyon V8 Grand Tourer", rate="A", price=(COINS, 150000),
-         steps=8, speed=(222, 270), acc=(450, 610), brake=(2200, 2850), nos=(3.0, 4.4), up=5200),
+         steps=8, speed=(187, 228), acc=(320, 410), brake=(2200, 2850), nos=(3.0, 4.4), up=5200),
     # The seven-day sign-in prize: the best S car, otherwise only for diamonds.
     dict(name="Vortex", name2="Vortex RS Twin-Turbo", rate="S", price=(DIAMONDS, 900), steps=9,
-         speed=(240, 290), acc=(540, 730), brake=(2500, 3250), nos=(3.4, 5.0), up=7000),
+         speed=(201, 246), acc=(320, 415), brake=(2500, 3250), nos=(3.4, 5.0), up=7000),
     dict(name="Meridian", name2="Meridian Spyder", rate="S", price=(COINS, 260000), steps=9,
-         speed=(236, 285), acc=(520, 705), brake=(2450, 3200), nos=(3.3, 4.9), up=7500,
+         speed=(197, 242), acc=(305, 400), brake=(2450, 3200), nos=(3.3, 4.9), up=7500,
          dia_steps=1),
     dict(name="Tempest", name2="Tempest V10 Hypercar", rate="SS", price=(DIAMONDS, 1400),
-         steps=10, speed=(256, 308), acc=(620, 825), brake=(2800, 3650), nos=(3.8, 5.5),
+         steps=10, speed=(213, 264), acc=(385, 505), brake=(2800, 3650), nos=(3.8, 5.5),
          up=9500, dia_steps=2),
     dict(name="Zenith", name2="Zenith W12 Hyper", rate="SSS", price=(DIAMONDS, 2200), steps=10,
-         speed=(272, 330), acc=(700, 900), brake=(3100, 4000), nos=(4.2, 6.0), up=12000,
+         speed=(226, 285), acc=(410, 550), brake=(3100, 4000), nos=(4.2, 6.0), up=12000,
          dia_steps=3),
 ]
 
@@ -129,18 +146,21 @@ def car_rows():
 # --------------------------------------------------------------------------------------------
 # Opponents (row position = opponent id). One template can carry several tunes.
 # --------------------------------------------------------------------------------------------
+# Tuned like the player's cars, faster row by row; no rival of a map outruns the car the map
+# recommends at three quarters of its upgrades (an exam: fully upgraded). The brake zones of each
+# layout are sized for its fastest rival (FASTEST_CAR in content/tracks/design/make_tracks.py).
 
 OPPONENTS = [
-    ("AI_Hornet", "C", 150, 240), ("AI_Hornet", "C", 157, 255),
-    ("AI_Beetle", "C", 163, 270), ("AI_Beetle", "C", 170, 285),
-    ("AI_Viper", "B", 180, 315), ("AI_Viper", "B", 188, 340),
-    ("AI_Jackal", "B", 196, 365), ("AI_Jackal", "B", 204, 390),
-    ("AI_Cobra", "A", 214, 425), ("AI_Cobra", "A", 222, 455),
-    ("AI_Falcon", "A", 231, 485), ("AI_Falcon", "A", 240, 515),
-    ("AI_Mamba", "S", 250, 555), ("AI_Mamba", "S", 259, 590),
-    ("AI_Raptor", "S", 268, 625),
-    ("AI_Phantom", "SS", 280, 670), ("AI_Phantom", "SS", 292, 720),
-    ("AI_Kraken", "SSS", 305, 780), ("AI_Kraken", "SSS", 318, 840),
+    ("AI_Hornet", "C", 132, 115), ("AI_Hornet", "C", 138, 125),
+    ("AI_Beetle", "C", 143, 135), ("AI_Beetle", "C", 149, 145),
+    ("AI_Viper", "B", 158, 190), ("AI_Viper", "B", 165, 200),
+    ("AI_Jackal", "B", 171, 220), ("AI_Jackal", "B", 178, 230),
+    ("AI_Cobra", "A", 187, 280), ("AI_Cobra", "A", 193, 295),
+    ("AI_Falcon", "A", 201, 320), ("AI_Falcon", "A", 209, 335),
+    ("AI_Mamba", "S", 214, 345), ("AI_Mamba", "S", 220, 360),
+    ("AI_Raptor", "S", 226, 375),
+    ("AI_Phantom", "SS", 233, 430), ("AI_Phantom", "SS", 245, 460),
+    ("AI_Kraken", "SSS", 254, 495), ("AI_Kraken", "SSS", 263, 520),
 ]
 
 
@@ -229,8 +249,9 @@ OPENS = dict(  # second sentence of every exam description
 
 
 def join2(a, b):
-    """Two sentences in every language (no space in Chinese and Japanese)."""
-    return {k: a[k] + ("" if k in ("zh", "ja") else " ") + b[k] for k in LK}
+    """Two sentences in every language (no space between them where UNSPACED)."""
+    return {k: in_lang(a, k, f"sentence {a.get('en')!r}") + ("" if k in UNSPACED else " ") +
+            in_lang(b, k, f"sentence {b.get('en')!r}") for k in LK}
 
 
 MAPS = [
@@ -846,7 +867,8 @@ def item_phrases(lang, coins, dia, nos):
             f"{n} {'شحنات' if 3 <= nos <= 10 else 'شحنة'} نيترو"),
         ja=(f"{c}コイン", f"{d}ダイヤ", f"ニトロ×{n}"),
         ko=(f"코인 {c}개", f"다이아 {d}개", f"니트로 {n}개"),
-    )[lang]
+    )
+    forms = in_lang(forms, lang, "item phrases (item_phrases)")
     if lang == "ar" and (coins and coins < 11 or dia and dia < 11 or nos and nos < 3):
         fail("Arabic count forms are written for amounts of 11 and more (nitro: 3 and more)")
     out = []
@@ -859,9 +881,9 @@ def item_phrases(lang, coins, dia, nos):
 def join_list(lang, items):
     if len(items) == 1:
         return items[0]
-    last_sep = dict(en=" and ", zh="和", fr=" et ", es=" y ", pt=" e ", de=" und ", ru=" и ",
-                    ar=" و", ja="と", ko="와 ")[lang]
-    sep = "、" if lang in ("zh", "ja") else "، " if lang == "ar" else ", "
+    last_sep = in_lang(dict(en=" and ", zh="和", fr=" et ", es=" y ", pt=" e ", de=" und ", ru=" и ",
+                            ar=" و", ja="と", ko="와 "), lang, "the last separator of a list (join_list)")
+    sep = "、" if lang in UNSPACED else "، " if lang == "ar" else ", "
     return sep.join(items[:-1]) + last_sep + items[-1]
 
 
@@ -908,21 +930,34 @@ def good_message(g):
         if g["carids"] and g["carids"][0] == -1:
             if not items:
                 fail("an all-cars gift needs something else in it for its message")
-            text[lang] = ALL_CARS[lang].format(list=lst)
+            text[lang] = in_lang(ALL_CARS, lang, "ALL_CARS").format(list=lst)
         elif g["carids"]:
             if items:
                 fail("a car pack with currencies has no message form yet")
             names = [CARS[c]["name"] for c in g["carids"]]
-            text[lang] = SOME_CARS[lang].format(cars=join_list(lang, names))
+            text[lang] = in_lang(SOME_CARS, lang, "SOME_CARS").format(cars=join_list(lang, names))
         elif g["removeads"]:
             if items:
                 fail("the ad removal has no message form with currencies yet")
-            text[lang] = ADS[lang]
+            text[lang] = in_lang(ADS, lang, "ADS")
         elif g["page"] == 3:
-            text[lang] = PACK[lang].format(name=g["itemName"], list=lst)
+            text[lang] = in_lang(PACK, lang, "PACK").format(name=g["itemName"], list=lst)
         else:
-            text[lang] = GOT[lang].format(list=lst)
+            text[lang] = in_lang(GOT, lang, "GOT").format(list=lst)
     return text
+
+
+# --------------------------------------------------------------------------------------------
+# Race texts: the two camera views the pause screen names (view 0 follows behind the car, view 1
+# sits on the bonnet), ids 5000 + view.
+# --------------------------------------------------------------------------------------------
+
+CAMERA_VIEWS = [
+    dict(en="Chase", zh="跟随视角", fr="Poursuite", es="Persecución", pt="Perseguição", de="Verfolgung",
+         ru="Погоня", ar="مطاردة", ja="追跡", ko="추격"),
+    dict(en="Bonnet", zh="车头视角", fr="Capot", es="Capó", pt="Capô", de="Motorhaube", ru="Капот",
+         ar="غطاء المحرك", ja="ボンネット", ko="보닛"),
+]
 
 
 # --------------------------------------------------------------------------------------------
@@ -961,6 +996,8 @@ def text_rows(maps, goods):
         add(ids[2], exam_class_line(EXAMS[ep]["cls"]))
     for gid, g in enumerate(goods):
         add(g["des"], good_message(g))
+    for view, names in enumerate(CAMERA_VIEWS):
+        add(5000 + view, names)
     out = []
     for key in sorted(rows):
         r = {"languageKey": key}

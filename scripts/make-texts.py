@@ -393,6 +393,37 @@ INTERFACE = [
     ("Y_match", "Race", "比赛", "Course", "Carrera", "Corrida", "Rennen", "Гонка", "سباق", "レース", "레이스"),
     ("activated", "Activated", "已激活", "Activé", "Activado", "Ativado", "Aktiviert", "Активировано",
      "مفعّل", "有効", "활성화됨"),
+    # The notice when the preference file cannot be written (read-only, full disk, another error).
+    ("Message_Progress_cannot_be_saved", "Progress can't be saved: changes made this session will be lost.",
+     "无法保存进度：本次游戏中的更改将会丢失。",
+     "Impossible d'enregistrer la progression : les changements de cette session seront perdus.",
+     "No se puede guardar el progreso: los cambios de esta sesión se perderán.",
+     "Não é possível salvar o progresso: as alterações desta sessão serão perdidas.",
+     "Fortschritt kann nicht gespeichert werden: Änderungen dieser Sitzung gehen verloren.",
+     "Не удаётся сохранить прогресс: изменения этой сессии будут потеряны.",
+     "تعذّر حفظ التقدّم: ستضيع التغييرات التي تجريها في هذه الجلسة.",
+     "進行状況を保存できません。今回のプレイでの変更は失われます。",
+     "진행 상황을 저장할 수 없습니다. 이번 플레이의 변경 사항은 사라집니다."),
+    # Results screen: caption of the map's previous best time.
+    ("Best_Time", "Best", "最佳", "Record", "Mejor", "Melhor", "Bestzeit", "Рекорд", "الأفضل", "ベスト",
+     "최고 기록"),
+    # Title screen: the link to the privacy-policy page.
+    ("Privacy_Policy", "Privacy Policy", "隐私政策", "Confidentialité", "Política de privacidad",
+     "Política de privacidade", "Datenschutz", "Конфиденциальность", "سياسة الخصوصية",
+     "プライバシーポリシー", "개인정보 처리방침"),
+    # Quit panel: the question over its yes and no.
+    ("Message_Quit_the_game", "Do you want to quit the game?", "确定要退出游戏吗？",
+     "Voulez-vous quitter le jeu ?", "¿Quieres salir del juego?", "Deseja sair do jogo?",
+     "Möchtest du das Spiel beenden?", "Выйти из игры?", "هل تريد الخروج من اللعبة؟",
+     "ゲームを終了しますか？", "게임을 종료하시겠습니까?"),
+    # Quit panel: the answer that stays (its other answer is Exit).
+    ("Keep_playing", "Keep Playing", "继续玩", "Continuer à jouer", "Seguir jugando", "Continuar jogando",
+     "Weiterspielen", "Играть дальше", "مواصلة اللعب", "プレイを続ける", "계속 플레이"),
+    # Title screen: the line under the game's logo.
+    ("Title_tagline", "Race, upgrade, win!", "竞速、改装、夺冠！", "Courez, améliorez, gagnez !",
+     "¡Corre, mejora, gana!", "Corra, melhore, vença!", "Fahren, tunen, siegen!",
+     "Гоняй, улучшай, побеждай!", "تسابق، طوّر، انتصر!", "走れ、鍛えろ、勝ち取れ！",
+     "달리고, 업그레이드하고, 이겨라!"),
 ]
 
 # Opponent driver nicknames, in table order (the race keeps this order for the names it keeps).

@@ -17,10 +17,11 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
 #include "engine/render/TextLabel3D.h"
+#include "game/common/GameLayers.h"
 #include "game/common/Tag.h"
 #include "game/vehicles/AIDriverHook.h"
 #include "game/vehicles/PlayShare.h"
-#include "game/common/GameLayers.h"
+#include "game/vehicles/Zelk_Camera.h"
 #include "game/vehicles/VehicleTuning.h"
 #include "game/vehicles/Zelk_CarControllerV3.h"
 #include "game/vehicles/Zelk_ShadowRotConst.h"
@@ -147,23 +148,21 @@ void registerWheelDustTemplate() {
   });
 }
 
-CarSpec carSpec(const char* tag, const char* name, CarShape shape, tx::Color body, tx::Color spoiler,
-                tx::Vec3 size, bool wing, float mass, float maxspeed, float acc, float brake, int gears,
-                float wheelRadius) {
+CarSpec carSpec(const char* tag, const CarLook& look, float maxspeed, float acc, float brake) {
   CarSpec s;
-  s.name = name;
+  s.name = look.name;
   s.tag = tag;
-  s.shape = shape;
-  s.body = body;
-  s.spoiler = spoiler;
-  s.size = size;
-  s.wing = wing;
-  s.mass = mass;
+  s.shape = look.shape;
+  s.body = look.body;
+  s.spoiler = look.spoiler;
+  s.size = look.size;
+  s.wing = look.wing;
+  s.mass = look.mass;
   s.maxspeed = maxspeed;
   s.tableAcc = acc;
   s.brakeTorque = brake;
-  s.totalGears = gears;
-  s.wheelRadius = wheelRadius;
+  s.totalGears = look.gears;
+  s.wheelRadius = look.wheelRadius;
   return s;
 }
 
@@ -215,16 +214,21 @@ void buildCar(tx::SceneObject& root, const CarSpec& spec) {
   meshPart(*model, "Body", {0.0f, lowerY, 0.0f}, tx::Mesh::box({W, lowerH, L}), bodyMat, carLayer);
   const float cabinH = H * cab.height;
   const float cabinY = boxBottom + lowerH + cabinH * 0.5f;
-  meshPart(*model, "Cabin", {0.0f, cabinY, cab.offset * L},
-           tx::Mesh::box({W * 0.86f, cabinH, L * cab.length}), windowMat, carLayer);
+  // The glass box reaches a little into the body: a see-through floor lying exactly on the body's top
+  // would fight it for depth and show as a comb of streaks through the windows.
+  const float cabinSink = 0.03f;
+  meshPart(*model, "Cabin", {0.0f, cabinY - cabinSink * 0.5f, cab.offset * L},
+           tx::Mesh::box({W * 0.86f, cabinH + cabinSink, L * cab.length}), windowMat, carLayer);
   meshPart(*model, "Roof", {0.0f, cabinY + cabinH * 0.5f, cab.offset * L},
            tx::Mesh::box({W * 0.84f, 0.05f, L * cab.length * 0.8f}), bodyMat, carLayer);
   meshPart(*model, "Front Bumper", {0.0f, boxBottom + 0.12f, L * 0.5f + 0.04f},
            tx::Mesh::box({W * 0.96f, 0.2f, 0.1f}), shared.trim, carLayer);
   meshPart(*model, "Rear Bumper", {0.0f, boxBottom + 0.12f, -L * 0.5f - 0.04f},
            tx::Mesh::box({W * 0.96f, 0.2f, 0.1f}), shared.trim, carLayer);
-  meshPart(*model, "Stripe", {0.0f, boxBottom + lowerH + 0.005f, L * 0.25f},
-           tx::Mesh::box({W * 0.22f, 0.01f, L * 0.45f}), spoilerMat, carLayer);
+  // The bonnet stripe runs from just ahead of the windscreen to the nose, not under or against the glass.
+  const float stripeFrom = (cab.offset + cab.length * 0.5f) * L + 0.03f, stripeTo = L * 0.475f;
+  meshPart(*model, "Stripe", {0.0f, boxBottom + lowerH + 0.005f, (stripeFrom + stripeTo) * 0.5f},
+           tx::Mesh::box({W * 0.22f, 0.01f, stripeTo - stripeFrom}), spoilerMat, carLayer);
   for (float side : {-1.0f, 1.0f}) {
     meshPart(*model, side < 0 ? "Headlight L" : "Headlight R",
              {side * W * 0.34f, lowerY + lowerH * 0.2f, L * 0.5f + 0.01f},
@@ -320,16 +324,26 @@ void buildCar(tx::SceneObject& root, const CarSpec& spec) {
   if (spec.tag == Tag::AI) {
     // The floating label: rank over name.
     tx::SceneObject* info = part(root, "Info", {0.0f, H + 0.9f, 0.0f}, carLayer);
+    // Held at a readable size while the car is within racing distance, then shrinking with it.
+    auto* floor = info->addComponent<tx::LabelSizeFloor>();
+    floor->minEmPixels = kLabelMinEmPixels;
+    floor->maxDistance = kLabelFloorDistance;
     auto* rank = part(*info, "Rank", {0.0f, 0.32f, 0.0f}, carLayer)->addComponent<tx::TextLabel3D>();
     rank->fontSize = 28;
     rank->characterSize = 0.12f;
     rank->bold = true;
     rank->color = {1.0f, 0.85f, 0.2f, 1.0f};
+    rank->shadowColor = {0.0f, 0.0f, 0.0f, 0.8f};
     auto* label = part(*info, "Name", {0.0f, 0.0f, 0.0f}, carLayer)->addComponent<tx::TextLabel3D>();
     label->fontSize = 22;
     label->characterSize = 0.1f;
     label->color = tx::Color::white();
+    label->shadowColor = {0.0f, 0.0f, 0.0f, 0.8f};
   }
+
+  // Camera mounts: the bonnet view's point, and the chase distance measured from the car's size.
+  Zelk_HoodCamera::EnsureOn(root);
+  root.addComponent<Zelk_CameraConfig>();
 
   auto* share = root.addComponent<PlayShare>();
   share->bodyMaterial = bodyMat;

@@ -16,6 +16,19 @@ enum class CarShape {
   Wedge,  // low, cabin forward, big wing
 };
 
+// What a catalogue line gives a car beyond its table row: body, paint and chassis.
+struct CarLook {
+  std::string name;  // the table's carname: the template's and the root object's name
+  CarShape shape = CarShape::Coupe;
+  tx::Color body;
+  tx::Color spoiler;
+  tx::Vec3 size;         // width x, height y, length z, metres
+  bool wing = false;     // a rear wing in the spoiler colour
+  float mass = 1200.0f;  // kg
+  int gears = 5;
+  float wheelRadius = 0.33f;
+};
+
 // Everything that makes one car template: its look and its tuning. Performance values are the car
 // table's factory step (the race overwrites them with the player's upgrades or the opponent row).
 struct CarSpec {
@@ -24,7 +37,7 @@ struct CarSpec {
   CarShape shape = CarShape::Coupe;
   tx::Color body;
   tx::Color spoiler;
-  tx::Vec3 size;      // length along z, width x, height y, metres
+  tx::Vec3 size;      // width x, height y, length z, metres
   bool wing = false;  // a rear wing in the spoiler colour
 
   float mass = 1200.0f;     // kg
@@ -38,10 +51,8 @@ struct CarSpec {
   BehaviorType behavior = BehaviorType::Racing;
 };
 
-// One catalogue line: a car's look and performance; size is (width, height, length) in metres.
-CarSpec carSpec(const char* tag, const char* name, CarShape shape, tx::Color body, tx::Color spoiler,
-                tx::Vec3 size, bool wing, float mass, float maxspeed, float acc, float brake, int gears,
-                float wheelRadius);
+// A template's spec: the catalogue's look with the table's top speed, acceleration and brake torque.
+CarSpec carSpec(const char* tag, const CarLook& look, float maxspeed, float acc, float brake);
 
 // Builds the whole car under `root` (root object tagged spec.tag on layer "Car"): rigid body, body
 // collider, "COM", the wheels "FL", "FR", "RL", "RR" on layer "Wheel" with their meshes, "carHead",
@@ -55,6 +66,12 @@ std::vector<std::string> checkCarTemplate(const tx::SceneObject& root, const std
 // Builds the car and logs every problem of the result as an error (a broken template is a clear error at
 // load).
 void buildCarTemplate(tx::SceneObject& root, const CarSpec& spec, const std::string& assetName);
+
+// The opponents' labels ("Info": rank over name) never draw their text smaller than this em in pixels
+// (at a 720-pixel short side, scaled with the window) while the car is within the distance in metres;
+// capitals and digits then stand about 14 pixels tall.
+inline constexpr float kLabelMinEmPixels = 20.0f;
+inline constexpr float kLabelFloorDistance = 30.0f;
 
 // Template of the dust each wheel raises while it slides ("Cars/WheelDust").
 inline constexpr const char* kWheelDustTemplate = "Cars/WheelDust";

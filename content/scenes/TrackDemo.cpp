@@ -1,44 +1,47 @@
 #include "content/scenes/TrackDemo.h"
 
-#include "content/scenes/DemoCamera.h"
-
 #include <algorithm>
 #include <memory>
 #include <nlohmann/json.hpp>
 
 #include "content/Content.h"
-#include "content/scenes/Scenes.h"
-#include "content/tracks/TrackAsset.h"
+#include "content/race/RaceScene.h"
+#include "content/tracks/TrackCatalog.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
-#include "engine/core/Random.h"
+#include "game/common/GameMgr.h"
+#include "game/data/CarManager.h"
 #include "game/data/GameDataGet.h"
-#include "game/data/TextLuangerManager.h"
+#include "game/data/Map.h"
+#include "game/data/MapManager.h"
+#include "game/data/PlayerManager.h"
+#include "game/race/CameraLookScene.h"
+#include "game/race/CameraStartAni.h"
+#include "game/race/GameControll.h"
+#include "game/race/GamePlay.h"
+#include "game/race/Level.h"
+#include "game/race/UIStart.h"
 #include "game/shell/GameContext.h"
 #include "game/vehicles/AIWaypointsContainer.h"
-#include "game/vehicles/PlayShare.h"
 #include "game/vehicles/RankWaypointsContainer.h"
-#include "game/vehicles/VehicleTuning.h"
 #include "game/vehicles/Zelk_AIBrakeZone.h"
 #include "game/vehicles/Zelk_AICarController.h"
-#include "game/vehicles/Zelk_CarControllerV3.h"
 
 namespace {
 
-constexpr int kTracks = 6;
-
-// Who races a demo of one track: the car and the rivals of the career's first map there, topped up
-// to a full grid from the track's other maps and then from the next rows of the opponent table.
+// Who races a demo of one track: the first map there (its first layout) gives the car and the first
+// rivals, topped up to a full grid from the track's other maps and then from the next rows of the
+// opponent table.
 struct DemoField {
+  int firstMap = -1;
   int playerCar = 0;
   std::vector<int> opponents;
 };
 
 DemoField chooseField(GameDataGet& data, int track) {
   DemoField field;
-  bool found = false;
   auto take = [&](int id) {
-    if (static_cast<int>(field.opponents.size()) < TrackDemo::kCars - 1 &&
+    if (static_cast<int>(field.opponents.size()) < DemoRaceChoice::kCars - 1 &&
         std::find(field.opponents.begin(), field.opponents.end(), id) == field.opponents.end())
       field.opponents.push_back(id);
   };
@@ -47,9 +50,9 @@ DemoField chooseField(GameDataGet& data, int track) {
     for (int m = 0; m < maps; ++m) {
       auto map = data.GetMapdata(m);
       if (!map || map->sceneid != track || (pass == 0 && map->levelindex != 0)) continue;
-      if (!found) {
+      if (field.firstMap < 0) {
+        field.firstMap = m;
         field.playerCar = map->advice_car;
-        found = true;
       }
       for (int id : map->aiids) take(id);
     }
@@ -57,18 +60,9 @@ DemoField chooseField(GameDataGet& data, int track) {
   int next =
       field.opponents.empty() ? 0 : *std::max_element(field.opponents.begin(), field.opponents.end()) + 1;
   for (int tries = 0;
-       rows > 0 && tries < rows && static_cast<int>(field.opponents.size()) < TrackDemo::kCars - 1; ++tries)
+       rows > 0 && tries < rows && static_cast<int>(field.opponents.size()) < DemoRaceChoice::kCars - 1; ++tries)
     take((next + tries) % rows);
   return field;
-}
-
-// The rivals' names as the race picks them: the localised list, thinned at random to the field.
-std::vector<std::string> racerNames(size_t count) {
-  std::vector<std::string> names = TextLuangerManager::aiRacerName;
-  while (names.size() > count)
-    names.erase(names.begin() + tx::Random::range(0, static_cast<int>(names.size())));
-  while (names.size() < count) names.push_back("Racer " + std::to_string(names.size() + 1));
-  return names;
 }
 
 }  // namespace
@@ -98,36 +92,89 @@ TrackAIObjects attachTrackAI(const TrackLayoutObjects& layout) {
   return out;
 }
 
+// ---- the demo's race ----
+
+DemoRaceChoice::DemoRaceChoice(int track, int laps) : track_(track), laps_(laps) {}
+
+DemoRaceChoice::~DemoRaceChoice() {
+  if (!applied_) return;
+  // The managers may have gone first (an engine reset); otherwise the previous choice comes back
+  // unless something else was chosen meanwhile.
+  if (MapManager* maps = MapManager::Instance; maps && maps->currentMap == map_.get())
+    maps->currentMap = previousMap_;
+  if (CarManager* garage = CarManager::Instance; garage && garage->currentCar == car_)
+    garage->currentCar = previousCar_;
+}
+
+bool DemoRaceChoice::Apply() {
+  MapManager* maps = MapManager::Instance;
+  CarManager* garage = CarManager::Instance;
+  if (!maps || !garage || !GameDataGet::Instance) return false;
+  if (applied_) return maps->currentMap == map_.get() && garage->currentCar == car_;
+  const std::string where = "track demo " + std::to_string(track_) + ": ";
+  DemoField field = chooseField(*GameDataGet::Instance, track_);
+  if (field.firstMap < 0) {
+    tx::Log::error(where + "no map of the career races this track");
+    return false;
+  }
+  if (field.playerCar < 0 || field.playerCar >= static_cast<int>(garage->cars.size()) ||
+      !garage->cars[static_cast<size_t>(field.playerCar)]) {
+    tx::Log::error(where + "no player car " + std::to_string(field.playerCar));
+    return false;
+  }
+  // The first map's own record is read, never written: the race stores only at its end.
+  map_ = std::make_unique<Map>(field.firstMap);
+  map_->levelindex = 0;
+  map_->lap = laps_;
+  map_->gameMode = GameMode::Classics;
+  map_->isexam = false;
+  map_->aiCars.clear();
+  for (int id : field.opponents)
+    if (auto row = GameDataGet::Instance->GetAiCarData(id))
+      map_->aiCars.emplace_back(row->carname, row->cl, row->maxspeed, row->acc);
+  car_ = garage->cars[static_cast<size_t>(field.playerCar)].get();
+
+  previousMap_ = maps->currentMap;
+  previousCar_ = garage->currentCar;
+  maps->currentMap = map_.get();
+  garage->currentCar = car_;
+  applied_ = true;
+  return true;
+}
+
+// ---- the scene ----
+
 std::string trackDemoSceneName(int track) { return "TrackDemo" + std::to_string(track); }
 
 void registerTrackDemoScenes(const ContentOptions& options) {
-  for (int track = 1; track <= kTracks; ++track)
+  // One demo per track that loaded; registerContent hands over the tracks it found.
+  auto tracks = options.tracks ? options.tracks : std::make_shared<const TrackCatalog>(loadTrackCatalog());
+  for (const TrackCatalogEntry& entry : tracks->tracks) {
+    const int track = entry.scene;
     tx::engine().registerScene(trackDemoSceneName(track),
                                [track, options](tx::Scene& scene) { buildTrackDemoScene(scene, track, options); });
+  }
 }
 
 void buildTrackDemoScene(tx::Scene& scene, int track, const ContentOptions& options) {
-  buildRootObject(scene, options);
+  // Chosen before the race scene is built where the managers exist already, so that what the scene
+  // draws for the current map (the minimap, the fly-over) is the demo's layout. On the first scene of
+  // a run they come with its root, and the director applies the choice at its start.
+  auto choice = std::make_shared<DemoRaceChoice>(track, TrackDemo::kLaps);
+  choice->Apply();
+  buildRaceScene(scene, track, options);
 
-  std::string error;
-  auto asset = loadTrackAsset(trackAssetName(track), error);
-  if (!asset) {
-    tx::Log::error("track demo " + std::to_string(track) + ": " + error);
-    return;
-  }
-  auto data = buildTrackLayoutData(*asset, 0, error);
-  if (!data) {
-    tx::Log::error("track demo " + std::to_string(track) + ": " + error);
-    return;
-  }
-  TrackLayoutObjects layout = buildTrackLayout(scene, *data);
+  // No opening: the start panel never wakes.
+  if (tx::SceneObject* canvas = scene.find("RaceCanvas"))
+    if (auto* panel = canvas->getComponentInChildren<UIStart>(true)) {
+      panel->object().setActive(false);
+      tx::engine().destroy(&panel->object());
+    }
 
   tx::SceneObject* director = scene.createObject("TrackDemo");
   auto* demo = director->addComponent<TrackDemo>();
   demo->track = track;
-  demo->level = data->level;
-  demo->ai = attachTrackAI(layout);
-  for (const auto& slot : layout.startPoints) demo->grid.push_back(slot);
+  demo->choice = std::move(choice);
 }
 
 TrackDemo* TrackDemo::active() {
@@ -137,102 +184,68 @@ TrackDemo* TrackDemo::active() {
   return o ? o->getComponent<TrackDemo>() : nullptr;
 }
 
-void TrackDemo::onStart() { SpawnField(); }
+GameControll* TrackDemo::controller() const {
+  if (!started_ || !GameMgr::Instance) return nullptr;
+  GameControll* race = GameMgr::Instance->gameControll.get();
+  // A controller of an earlier scene holds only the cars it spawned there.
+  return race && race->playerAICarControll && race->playerAICarControll->object().scene() == object().scene()
+             ? race
+             : nullptr;
+}
 
-void TrackDemo::SpawnField() {
-  if (spawned_) return;
-  spawned_ = true;
+void TrackDemo::onStart() {
   const std::string where = "track demo " + std::to_string(track) + ": ";
   GameContext* ctx = GameContext::gameContext.get();
-  if (!ctx) {
-    tx::Log::error(where + "no application root");
+  GamePlay* play = GamePlay::Instance.get();
+  if (!ctx || !GameMgr::Instance || !play) {
+    tx::Log::error(where + "no application root or no race root");
     return;
   }
-  if (!ai.rankWay || ai.rankWay->waypoints.empty() || ai.aiways.empty()) {
-    tx::Log::error(where + "the layout has no ranking line or no driving line");
+  if (!choice || !choice->Apply()) {
+    tx::Log::error(where + "no race to run");
     return;
   }
-  if (grid.size() < static_cast<size_t>(kCars)) {
-    tx::Log::error(where + "the layout has fewer than 8 grid slots");
+  // Every car on its own driver, the player's included, until the demo goes.
+  previousAutopilot_ = ctx->gameConfig.autopilot;
+  ctx->gameConfig.autopilot = true;
+  started_ = true;
+
+  // A demo is not a race of the player's: the count of races played stays as it was.
+  PlayerManager* player = PlayerManager::Instance;
+  const int races = player ? player->PlayNum() : 0;
+  play->StartGame();
+  if (player && player->PlayNum() != races) player->SetPlayNum(races);
+  GameControll* race = controller();
+  Level* layout = play->currentLevel.get();
+  if (!race || !layout) {
+    tx::Log::error(where + "the race did not set up");
     return;
   }
-  std::unique_ptr<GameDataGet> ownTables;
-  GameDataGet* tables = GameDataGet::Instance;
-  if (!tables) {
-    ownTables = std::make_unique<GameDataGet>();
-    tables = ownTables.get();
-  }
-  DemoField field = chooseField(*tables, track);
-  std::vector<std::string> names = racerNames(field.opponents.size());
+  // What the opening would use and then remove: the fly-over camera and the grid sweep.
+  if (play->cls) tx::engine().destroy(&play->cls->object());
+  if (play->csa) tx::engine().destroy(&play->csa->object());
+  GameMgr::Instance->GameStart();
+  if (layout->fireStartPos) layout->fireStartPos->setActive(false);
 
-  auto place = [&](const tx::SceneObject& tmpl, int slot) -> Zelk_AICarController* {
-    tx::SceneObject* at = grid[slot].get();
-    if (!at) return nullptr;
-    tx::SceneObject* car =
-        tx::engine().instantiate(tmpl, at->transform().position(), at->transform().rotation());
-    auto* driver = car->getComponent<Zelk_AICarController>();
-    if (!driver || !driver->carController) {
-      tx::Log::error(where + "car template '" + tmpl.name + "' has no driver or no vehicle controller");
-      tx::engine().destroy(car);
-      return nullptr;
-    }
-    return driver;
-  };
+  level = {layout->isForward,  layout->startLap,  layout->startRank,
+           layout->endRank,    layout->showEndPos, layout->currentRankWayPoint};
+  ai = {layout->rankWay, layout->aiways};
+  grid = layout->aiSpawnPoint;
+  cars = race->cars;
+  startRoutine(ShowFinishHolder(), "ShowFinishHolder");
+}
 
-  for (size_t i = 0; i < field.opponents.size(); ++i) {
-    auto row = tables->GetAiCarData(field.opponents[i]);
-    if (!row) continue;
-    tx::SceneObject* tmpl = ctx->GetAICarByName(row->carname);
-    if (!tmpl) {
-      tx::Log::error(where + "no opponent template " + row->carname);
-      continue;
-    }
-    Zelk_AICarController* driver = place(*tmpl, static_cast<int>(i));
-    if (!driver) continue;
-    driver->waypointsContainer = ai.aiways[tx::Random::range(0, static_cast<int>(ai.aiways.size()))];
-    driver->isRaycast = tx::Random::range(0, 10) > 2;
-    driver->SetAiInfo(names[i], row->carname, row->cl, row->maxspeed, row->acc);
-    cars.emplace_back(driver);
-    slots.push_back(static_cast<int>(i));
-  }
+tx::Routine TrackDemo::ShowFinishHolder() {
+  // The layout makes its line's holder the finish one at its own start, after this one; the grid
+  // sweep shows it at its end.
+  co_await tx::nextFrame();
+  GamePlay* play = GamePlay::Instance.get();
+  if (Level* layout = play ? play->currentLevel.get() : nullptr; layout && layout->Go) layout->Go->setActive(true);
+}
 
-  // The player's car, at the back of the grid, driven by its own driver component.
-  const int carId = field.playerCar;
-  PlayShare* look =
-      carId >= 0 && carId < static_cast<int>(ctx->prefabs.size()) ? ctx->prefabs[carId].model.get() : nullptr;
-  if (!look) {
-    tx::Log::error(where + "no template for player car " + std::to_string(carId));
-  } else if (Zelk_AICarController* driver = place(look->object(), kCars - 1)) {
-    auto speed = tables->GetCarInfoSpeed(carId, 0);
-    auto acc = tables->GetCarInfoAcc(carId, 0);
-    auto brake = tables->GetCarInfoBrake(carId, 0);
-    auto rate = tables->GetCarInfoRate(carId);
-    Zelk_CarControllerV3& car = *driver->carController;
-    if (speed && acc) {
-      // The values the race writes before the car's handling preset reads them.
-      car.initialMaxSpeed = speed->theValue;
-      car.initialEngineTorque = engineTorqueFromTable(acc->theValue);
-      if (brake) car.initialBrakeTorque = car.brakeTorque = brake->theValue;
-      driver->SetAiInfo("You", look->object().name, rate.value_or(CarLevel::C), speed->theValue,
-                        acc->theValue);
-    }
-    driver->waypointsContainer = ai.aiways.front();
-    cars.emplace_back(driver);
-    slots.push_back(kCars - 1);
-    addDemoCamera(*object().scene(), &driver->object());
-  }
-
-  for (auto& d : cars)
-    d->SetRankWayPoint(ai.rankWay.get(), level.isForward, level.startLap, level.startRank, level.endRank,
-                       level.startRank, level.currentRankWayPoint);
-  RankingPass();
-  // Released at once: no countdown and no grid hold.
-  for (auto& d : cars) {
-    d->setEnabled(true);
-    d->starttime = true;
-    d->carController->setEnabled(true);
-    d->carController->Run(true);
-  }
+void TrackDemo::onDestroy() {
+  if (started_ && GameContext::gameContext) GameContext::gameContext->gameConfig.autopilot = previousAutopilot_;
+  choice.reset();
 }
 
 std::vector<Zelk_AICarController*> TrackDemo::liveCars() const {
@@ -242,24 +255,14 @@ std::vector<Zelk_AICarController*> TrackDemo::liveCars() const {
   return out;
 }
 
-void TrackDemo::RankingPass() {
-  std::vector<Zelk_AICarController*> live = liveCars();
-  if (!level.isForward) return;
-  for (Zelk_AICarController* c : live) c->CalculateForwardDis();
-  for (Zelk_AICarController* c : live) c->CalculateRankForward(live);
-}
-
-void TrackDemo::onLateFrame() {
-  // As a race does: ranks and laps every second frame.
-  if (tx::clock().frameCount % 2 == 0) RankingPass();
-}
-
 nlohmann::json TrackDemo::LapsReport() const {
   nlohmann::json list = nlohmann::json::array();
   for (size_t i = 0; i < cars.size(); ++i) {
     const Zelk_AICarController* c = cars[i].get();
     if (!c) continue;
-    list.push_back({{"slot", slots[i]},
+    // Opponents stand in grid order; the player's car is always in the last slot.
+    const int slot = c->isPlayer ? kCars - 1 : static_cast<int>(i);
+    list.push_back({{"slot", slot},
                     {"racername", c->racername},
                     {"carname", c->carname},
                     {"lap", c->lap},

@@ -220,6 +220,9 @@ TrackLayoutSpec readLayout(const json& v, const std::string& path, const TrackAs
   l.drivingLines = optInteger(v, "drivingLines", path).value_or(3);
   if (l.drivingLines < 2 || l.drivingLines > 3) fail(join(path, "drivingLines"), "must be 2 or 3");
   l.traffic = optBool(v, "traffic", path, false);
+  l.fastestCar = optNumber(v, "fastestCar", path, 0.0f, 0.0f, 500.0f);
+  if (l.fastestCar > 0.0f && l.fastestCar < 60.0f)
+    fail(join(path, "fastestCar"), "must be 0 (brake zones for sharp corners only) or a top speed of 60 km/h or more");
   if (const json* bs = member(v, "bottles")) {
     std::string bp = join(path, "bottles");
     array(*bs, bp);

@@ -82,6 +82,10 @@ struct TrackLayoutSpec {
   float bannerDistance = 200.0f;  // metres before the line where the next banner goes up
   int drivingLines = 3;
   bool traffic = false;
+  // Top speed in km/h, nitro included, of the fastest car that races this layout: every corner it
+  // cannot take flat out gets a brake zone sized from the speed it arrives with. 0: brake zones only
+  // before corners tighter than the asset's sharpCornerRadius.
+  float fastestCar = 0.0f;
   std::vector<TrackBottleSpec> bottles;
   std::vector<TrackHintSpec> hints;
   std::vector<TrackObstacleSpec> obstacles;
@@ -121,7 +125,7 @@ struct TrackAsset {
   int scene = 0;          // race scene number
   float step = 2.0f;      // centre-line sampling
   float waypointSpacing = 7.0f;
-  float sharpCornerRadius = 120.0f;  // corners tighter than this get brake zones
+  float sharpCornerRadius = 120.0f;  // layouts without fastestCar: corners tighter than this get brake zones
   float bridgeClearance = 6.0f;      // minimum headroom under a bridge deck
   TrackWallSpec wall;
   TrackLook look;

@@ -1,9 +1,11 @@
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <unordered_map>
 
 #include <fmt/format.h>
 
+#include "content/tracks/BrakeZonePlan.h"
 #include "content/tracks/TrackLayoutData.h"
 #include "content/tracks/TrackMeshes.h"
 
@@ -20,6 +22,7 @@ constexpr float kGravity = 9.81f;
 constexpr float kBrakeDecel = 9.0f;    // m/s², arcade braking
 constexpr float kTopSpeedCap = 330.0f; // km/h, the fastest car
 constexpr float kKerbRadius = 150.0f;  // corners tighter than this get kerbs
+constexpr int kZonePiece = 8;           // waypoints a brake-zone box spans at most (sized zones)
 
 Quat yawTowards(const Vec3& dir) {
   Vec3 flat{dir.x, 0, dir.z};
@@ -213,62 +216,11 @@ void Builder::brakeZones() {
     float k = std::fabs(cornerCurvature(sOf(i)));
     radius[i] = k > 1e-5f ? 1.0f / k : 1e5f;
   }
-  auto sharp = [&](int i) { return radius[((i % n) + n) % n] < asset.sharpCornerRadius; };
-  int first = -1;
-  for (int i = 0; i < n; ++i)
-    if (!sharp(i)) {
-      first = i;
-      break;
-    }
-  if (first < 0) return;  // one endless corner: no entry to brake for
-
-  struct Zone {
-    int start, end;  // unwrapped indices, start <= end
-    float speed, radius;
-  };
-  std::vector<Zone> zones;
-  for (int k = 0; k < n;) {
-    int i = first + k;
-    if (!sharp(i)) {
-      ++k;
-      continue;
-    }
-    int a = i, b = i;
-    while (b + 1 < first + n && sharp(b + 1)) ++b;
-    int apex = a;
-    for (int j = a; j <= b; ++j)
-      if (radius[j % n] < radius[apex % n]) apex = j;
-    float r = radius[apex % n];
-    float v = tx::clamp(cornerSpeedKmh(r), 35.0f, 180.0f);
-    float vRef = 220.0f / 3.6f, vc = v / 3.6f;
-    float brakeLength = tx::clamp((vRef * vRef - vc * vc) / (2 * 10.0f), 20.0f, 120.0f);
-    int start = a - static_cast<int>(std::ceil(brakeLength / spacing));
-    zones.push_back({start, std::max(apex, start + 2), v, r});
-    k = b - first + 1;
-  }
-  // Zones must not touch: a car leaving one while already inside the next would lose the second.
-  for (size_t z = 1; z < zones.size(); ++z) {
-    Zone& prev = zones[z - 1];
-    Zone& cur = zones[z];
-    if (cur.start <= prev.end + 1) {
-      cur.start = prev.end + 2;
-      if (cur.end - cur.start < 2) {
-        prev.end = cur.end;
-        prev.speed = std::min(prev.speed, cur.speed);
-        prev.radius = std::min(prev.radius, cur.radius);
-        zones.erase(zones.begin() + static_cast<long>(z));
-        --z;
-      }
-    }
-  }
-  if (zones.size() > 1) {
-    Zone& last = zones.back();
-    Zone& head = zones.front();
-    if (last.end + 1 >= head.start + n) {
-      last.end = std::min(last.end, head.start + n - 2);
-      if (last.end - last.start < 2) zones.pop_back();
-    }
-  }
+  BrakeZoneRules rules;
+  rules.fastestCar = spec.fastestCar;
+  rules.sharpCornerRadius = asset.sharpCornerRadius;
+  rules.spacing = spacing;
+  const std::vector<BrakeZonePlan> zones = planBrakeZones(radius, rules);
 
   const float half = [&] {
     float w = 0;
@@ -276,54 +228,74 @@ void Builder::brakeZones() {
     return w * 0.5f + wallOut();
   }();
   SampleHash hash(race, 25.0f);
-  for (Zone z : zones) {
-    for (; z.end - z.start >= 2; ++z.start) {
-      float s0 = sOf(z.start), s1 = sOf(z.end);
-      CenterSample a = race.sampleAt(s0), b = race.sampleAt(s1);
-      Vec3 axis{b.position.x - a.position.x, 0, b.position.z - a.position.z};
-      if (axis.length() < 3.0f) axis = {a.tangent.x, 0, a.tangent.z};
-      axis = axis.normalized();
-      Vec3 side = Vec3::up().cross(axis);
-      float minX = 1e9f, maxX = -1e9f, minZ = 1e9f, maxZ = -1e9f, minY = 1e9f, maxY = -1e9f;
-      for (float s = s0; s <= s1 + 1e-3f; s += std::min(2.0f, (s1 - s0) / 2)) {
-        CenterSample c = race.sampleAt(s);
-        for (float lat : {-edge(c) - asset.wall.thickness, edge(c) + asset.wall.thickness}) {
-          Vec3 p = c.at(lat) - a.position;
-          minX = std::min(minX, p.dot(side));
-          maxX = std::max(maxX, p.dot(side));
-          minZ = std::min(minZ, p.dot(axis));
-          maxZ = std::max(maxZ, p.dot(axis));
-          minY = std::min(minY, p.y);
-          maxY = std::max(maxY, p.y);
-        }
+  // The trigger box over the road from waypoint `from` to `to` (unwrapped), or none when another
+  // stretch of road would be inside it and its cars would brake too.
+  auto box = [&](int from, int to, const BrakeZonePlan& z) -> std::optional<BrakeZoneData> {
+    float s0 = sOf(from), s1 = sOf(to);
+    CenterSample a = race.sampleAt(s0), b = race.sampleAt(s1);
+    Vec3 axis{b.position.x - a.position.x, 0, b.position.z - a.position.z};
+    if (axis.length() < 3.0f) axis = {a.tangent.x, 0, a.tangent.z};
+    axis = axis.normalized();
+    Vec3 side = Vec3::up().cross(axis);
+    float minX = 1e9f, maxX = -1e9f, minZ = 1e9f, maxZ = -1e9f, minY = 1e9f, maxY = -1e9f;
+    for (float s = s0; s <= s1 + 1e-3f; s += std::min(2.0f, (s1 - s0) / 2)) {
+      CenterSample c = race.sampleAt(s);
+      for (float lat : {-edge(c) - asset.wall.thickness, edge(c) + asset.wall.thickness}) {
+        Vec3 p = c.at(lat) - a.position;
+        minX = std::min(minX, p.dot(side));
+        maxX = std::max(maxX, p.dot(side));
+        minZ = std::min(minZ, p.dot(axis));
+        maxZ = std::max(maxZ, p.dot(axis));
+        minY = std::min(minY, p.y);
+        maxY = std::max(maxY, p.y);
       }
-      minY -= 1.0f;
-      maxY += 4.0f;
-      Vec3 center = a.position + side * ((minX + maxX) / 2) + axis * ((minZ + maxZ) / 2) + Vec3{0, (minY + maxY) / 2, 0};
-      Vec3 size{maxX - minX, maxY - minY, maxZ - minZ};
-      // Another stretch of road inside the box would brake the cars there too: shorten the zone.
-      bool foreign = false;
-      float radius = std::hypot(size.x, size.z) / 2 + half;
-      hash.near(center.x, center.z, radius, [&](const CenterSample& c, float) {
-        if (foreign) return;
-        float mid = (s0 + s1) / 2, span = (s1 - s0) / 2;
-        if (race.loopDistance(c.s, mid) <= span + 25.0f) return;
-        Vec3 d = c.position - center;
-        float reach = c.width * 0.5f;
-        if (std::fabs(d.dot(side)) < size.x / 2 + reach && std::fabs(d.dot(axis)) < size.z / 2 + reach &&
-            std::fabs(d.y) < size.y / 2 + 1.0f)
-          foreign = true;
-      });
-      if (foreign) continue;
-      BrakeZoneData data;
-      data.startIndex = ((z.start % n) + n) % n;
-      data.endIndex = ((z.end % n) + n) % n;
-      data.targetSpeed = z.speed;
-      data.cornerRadius = z.radius;
-      data.pose = {center, Quat::lookRotation(axis, Vec3::up())};
-      data.size = size;
-      out.brakeZones.push_back(data);
-      break;
+    }
+    minY -= 1.0f;
+    maxY += 4.0f;
+    Vec3 center = a.position + side * ((minX + maxX) / 2) + axis * ((minZ + maxZ) / 2) + Vec3{0, (minY + maxY) / 2, 0};
+    Vec3 size{maxX - minX, maxY - minY, maxZ - minZ};
+    bool foreign = false;
+    float radius = std::hypot(size.x, size.z) / 2 + half;
+    hash.near(center.x, center.z, radius, [&](const CenterSample& c, float) {
+      if (foreign) return;
+      float mid = (s0 + s1) / 2, span = (s1 - s0) / 2;
+      if (race.loopDistance(c.s, mid) <= span + 25.0f) return;
+      Vec3 d = c.position - center;
+      float reach = c.width * 0.5f;
+      if (std::fabs(d.dot(side)) < size.x / 2 + reach && std::fabs(d.dot(axis)) < size.z / 2 + reach &&
+          std::fabs(d.y) < size.y / 2 + 1.0f)
+        foreign = true;
+    });
+    if (foreign) return std::nullopt;
+    BrakeZoneData data;
+    data.startIndex = ((from % n) + n) % n;
+    data.endIndex = ((to % n) + n) % n;
+    data.targetSpeed = z.speed;
+    data.cornerRadius = z.radius;
+    data.pose = {center, Quat::lookRotation(axis, Vec3::up())};
+    data.size = size;
+    return data;
+  };
+  // A box that would hold other road is shortened from where braking starts.
+  auto shortest = [&](int from, int to, const BrakeZonePlan& z) {
+    for (; to - from >= 2; ++from)
+      if (auto d = box(from, to, z)) {
+        out.brakeZones.push_back(*d);
+        return;
+      }
+  };
+  for (const BrakeZonePlan& z : zones) {
+    if (rules.fastestCar <= 0) {
+      shortest(z.start, z.end, z);
+      continue;
+    }
+    // Long zones go in pieces that follow the road and overlap by a waypoint, so no box reaches far
+    // off the road or past the corner; the driver holds one target through pieces of one zone.
+    const int pieces = std::max(1, (z.end - z.start + kZonePiece - 1) / kZonePiece);
+    for (int k = 0; k < pieces; ++k) {
+      int from = z.start + (z.end - z.start) * k / pieces;
+      int to = z.start + (z.end - z.start) * (k + 1) / pieces;
+      shortest(k == 0 ? from : from - 1, to, z);
     }
   }
 }

@@ -99,7 +99,7 @@ bool TrackNavSource::build() {
   std::vector<tx::Vec3> world;
   world.reserve(vertices->size());
   for (const tx::Vec3& v : *vertices) world.push_back(transform().transformPoint(v));
-  built = object().scene()->extension<tx::NavWorld>().build(world, *indices);
+  built = object().scene()->extension<tx::NavWorld>().build(world, *indices, {}, cacheName);
   if (!built) tx::Log::error("track \"" + object().name + "\": the navigation mesh could not be built");
   return built;
 }
@@ -109,8 +109,12 @@ void trackNavInput(const TrackLayoutData& data, std::vector<tx::Vec3>& vertices,
   indices = data.road.indices;
 }
 
+std::string trackNavCacheName(const TrackLayoutData& data) {
+  return data.assetName + "-layout" + std::to_string(data.layoutIndex);
+}
+
 bool buildTrackNavMesh(tx::Scene& scene, const TrackLayoutData& data) {
-  bool ok = scene.extension<tx::NavWorld>().build(data.road.vertices, data.road.indices);
+  bool ok = scene.extension<tx::NavWorld>().build(data.road.vertices, data.road.indices, {}, trackNavCacheName(data));
   if (!ok) tx::Log::error(data.assetName + " \"" + data.layoutName + "\": the navigation mesh could not be built");
   return ok;
 }
@@ -138,6 +142,7 @@ TrackLayoutObjects buildTrackLayout(tx::Scene& scene, const TrackLayoutData& dat
     auto* nav = root->addComponent<TrackNavSource>();
     nav->vertices = std::make_shared<const std::vector<tx::Vec3>>(data.road.vertices);
     nav->indices = std::make_shared<const std::vector<uint32_t>>(data.road.indices);
+    nav->cacheName = trackNavCacheName(data);
   }
 
   tx::SceneObject* walls = child(*root, "Walls", sceneLayer);

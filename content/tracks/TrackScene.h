@@ -29,12 +29,14 @@ class TrackHintZone : public tx::Component {
 };
 
 // Builds the scene's navigation mesh from its layout's road when the layout is switched on, so
-// that of several layouts in one scene only the one raced is navigable.
+// that of several layouts in one scene only the one raced is navigable. The built tiles are kept in
+// the navigation cache under `cacheName`, so the next load of the layout reads them back.
 class TrackNavSource : public tx::Component {
   TX_COMPONENT(TrackNavSource)
  public:
   std::shared_ptr<const std::vector<tx::Vec3>> vertices;  // road surface in the layout root's space
   std::shared_ptr<const std::vector<uint32_t>> indices;
+  std::string cacheName;  // empty: built every time
   bool built = false;
 
   void onEnable() override;
@@ -81,7 +83,10 @@ TrackLayoutObjects buildTrackLayout(tx::Scene& scene, const TrackLayoutData& dat
 
 // The road surface as the navigation mesh wants it (world space of the layout as built).
 void trackNavInput(const TrackLayoutData& data, std::vector<tx::Vec3>& vertices, std::vector<uint32_t>& indices);
-// Builds `scene`'s navigation mesh from the layout's road now. False (logged) on failure.
+// The navigation cache's name for a layout's mesh.
+std::string trackNavCacheName(const TrackLayoutData& data);
+// Builds `scene`'s navigation mesh from the layout's road now (or reads it from the cache). False
+// (logged) on failure.
 bool buildTrackNavMesh(tx::Scene& scene, const TrackLayoutData& data);
 
 // Loads the asset of race scene `sceneId`, builds layout `layoutIndex` and assembles it.

@@ -5,6 +5,7 @@
 #include "engine/ui/Ui.h"
 #include "game/data/TextLuangerManager.h"
 #include "game/ui/MessageWindow.h"
+#include "game/ui/SaveWarning.h"
 
 namespace {
 
@@ -66,5 +67,7 @@ tx::SceneObject* buildMessageWindow(tx::SceneObject& canvas) {
 
   dialog->setActive(false);
   props->setActive(false);
+  // On the canvas, which stays active while the window hides between notices.
+  canvas.addComponent<SaveWarning>()->window = window;
   return root;
 }

@@ -44,16 +44,29 @@ std::string expected(ColumnType type, const json& value) {
   return std::string("expected ") + columnTypeText(type) + ", found " + describe(value);
 }
 
-template <class T, class Elem>
-std::string readArray(const json& value, std::vector<T>& out, ColumnType arrayType, size_t minSize) {
+std::string outOfRange(int v, const ColumnOptions& o) {
+  if (v >= o.min && v <= o.max) return {};
+  if (o.max == std::numeric_limits<int>::max()) return fmt::format("{} is out of range (at least {})", v, o.min);
+  if (o.min == std::numeric_limits<int>::min()) return fmt::format("{} is out of range (at most {})", v, o.max);
+  return fmt::format("{} is out of range ({} to {})", v, o.min, o.max);
+}
+
+template <class T>
+std::string readArray(const json& value, std::vector<T>& out, ColumnType arrayType, const ColumnOptions& o) {
   if (!value.is_array()) return expected(arrayType, value);
-  if (value.size() < minSize)
-    return fmt::format("expected at least {} elements, found {}", minSize, value.size());
+  if (value.size() < o.minSize)
+    return fmt::format("expected at least {} elements, found {}", o.minSize, value.size());
+  if (value.size() > o.maxSize)
+    return fmt::format("expected at most {} elements, found {}", o.maxSize, value.size());
   out.clear();
   out.reserve(value.size());
+  // Each element takes the column's value range; the sizes are the array's own.
+  ColumnOptions element;
+  element.min = o.min;
+  element.max = o.max;
   for (size_t i = 0; i < value.size(); ++i) {
-    Elem e{};
-    std::string reason = read(value[i], e);
+    T e{};
+    std::string reason = read(value[i], e, element);
     if (!reason.empty()) return "element " + std::to_string(i) + ": " + reason;
     out.push_back(e);
   }
@@ -61,25 +74,25 @@ std::string readArray(const json& value, std::vector<T>& out, ColumnType arrayTy
 }
 }  // namespace
 
-std::string read(const json& value, int& out, size_t) {
+std::string read(const json& value, int& out, const ColumnOptions& o) {
   if (value.is_number_unsigned()) {
     auto v = value.get<std::uint64_t>();
     if (v > static_cast<std::uint64_t>(std::numeric_limits<int>::max()))
       return fmt::format("expected an int, found {} (out of range)", v);
     out = static_cast<int>(v);
-    return {};
+    return outOfRange(out, o);
   }
   if (value.is_number_integer()) {
     auto v = value.get<std::int64_t>();
     if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
       return fmt::format("expected an int, found {} (out of range)", v);
     out = static_cast<int>(v);
-    return {};
+    return outOfRange(out, o);
   }
   return expected(ColumnType::Int, value);
 }
 
-std::string read(const json& value, float& out, size_t) {
+std::string read(const json& value, float& out, const ColumnOptions&) {
   if (!value.is_number()) return expected(ColumnType::Float, value);
   double v = value.get<double>();
   if (!std::isfinite(v) || std::fabs(v) > std::numeric_limits<float>::max())
@@ -88,24 +101,24 @@ std::string read(const json& value, float& out, size_t) {
   return {};
 }
 
-std::string read(const json& value, std::string& out, size_t) {
+std::string read(const json& value, std::string& out, const ColumnOptions&) {
   if (!value.is_string()) return expected(ColumnType::String, value);
   out = value.get<std::string>();
   return {};
 }
 
-std::string read(const json& value, bool& out, size_t) {
+std::string read(const json& value, bool& out, const ColumnOptions&) {
   if (!value.is_boolean()) return expected(ColumnType::Bool, value);
   out = value.get<bool>();
   return {};
 }
 
-std::string read(const json& value, std::vector<int>& out, size_t minSize) {
-  return readArray<int, int>(value, out, ColumnType::IntArray, minSize);
+std::string read(const json& value, std::vector<int>& out, const ColumnOptions& options) {
+  return readArray<int>(value, out, ColumnType::IntArray, options);
 }
 
-std::string read(const json& value, std::vector<float>& out, size_t minSize) {
-  return readArray<float, float>(value, out, ColumnType::FloatArray, minSize);
+std::string read(const json& value, std::vector<float>& out, const ColumnOptions& options) {
+  return readArray<float>(value, out, ColumnType::FloatArray, options);
 }
 
 const json* rowArray(const json& root, std::string_view label, std::string_view arrayField, std::string& error) {

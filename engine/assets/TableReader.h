@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <limits>
 #include <map>
 #include <set>
 #include <string>
@@ -20,7 +21,10 @@ enum class ColumnType { Int, Float, String, Bool, IntArray, FloatArray };
 const char* columnTypeText(ColumnType type);
 
 struct ColumnOptions {
-  size_t minSize = 0;   // arrays: fewer elements than this is an error
+  size_t minSize = 0;  // arrays: fewer elements than this is an error
+  size_t maxSize = std::numeric_limits<size_t>::max();  // arrays: more elements than this is an error
+  int min = std::numeric_limits<int>::min();  // ints and int-array elements: a value outside min..max
+  int max = std::numeric_limits<int>::max();  // is an error
   bool unique = false;  // ints: two rows with the same value are an error
 };
 
@@ -49,6 +53,13 @@ class TableLayout {
     return add(std::move(name), f, o);
   }
 
+  // More rows than this is an error, found before any row is read.
+  TableLayout& maxRows(size_t n) {
+    maxRows_ = n;
+    return *this;
+  }
+  size_t maxRows() const { return maxRows_; }
+
   const std::vector<Column>& columns() const { return columns_; }
   bool has(std::string_view name) const {
     for (const auto& c : columns_)
@@ -62,6 +73,7 @@ class TableLayout {
     return *this;
   }
   std::vector<Column> columns_;
+  size_t maxRows_ = std::numeric_limits<size_t>::max();
 };
 
 // The rows of a table, or the first error found (file, row and column named).
@@ -74,13 +86,13 @@ struct TableResult {
 
 namespace table_detail {
 // Each returns "" when the value fits, else the reason ("expected an int, found a string").
-// `minSize` applies to arrays only.
-std::string read(const nlohmann::json& value, int& out, size_t minSize = 0);
-std::string read(const nlohmann::json& value, float& out, size_t minSize = 0);
-std::string read(const nlohmann::json& value, std::string& out, size_t minSize = 0);
-std::string read(const nlohmann::json& value, bool& out, size_t minSize = 0);
-std::string read(const nlohmann::json& value, std::vector<int>& out, size_t minSize = 0);
-std::string read(const nlohmann::json& value, std::vector<float>& out, size_t minSize = 0);
+// The sizes apply to arrays, the value range to ints and int-array elements.
+std::string read(const nlohmann::json& value, int& out, const ColumnOptions& options = {});
+std::string read(const nlohmann::json& value, float& out, const ColumnOptions& options = {});
+std::string read(const nlohmann::json& value, std::string& out, const ColumnOptions& options = {});
+std::string read(const nlohmann::json& value, bool& out, const ColumnOptions& options = {});
+std::string read(const nlohmann::json& value, std::vector<int>& out, const ColumnOptions& options = {});
+std::string read(const nlohmann::json& value, std::vector<float>& out, const ColumnOptions& options = {});
 // "a string", "an object", "null", ...
 std::string describe(const nlohmann::json& value);
 // The row array of the container, or null with `error` set.
@@ -91,15 +103,21 @@ void warnUnknownColumn(std::string_view label, size_t row, std::string_view colu
 }  // namespace table_detail
 
 // Reads a table container `{"<arrayField>": [ {row}, ... ]}` checking every row against the layout:
-// a missing column, a value of the wrong type, a short array or a duplicate unique value stops the
-// read with an error naming the file, the row index (from 0) and the column; a column the layout
-// does not know is logged as a warning, once per column, and ignored.
+// a missing column, a value of the wrong type, an array too short or too long, a value out of its
+// range or a duplicate unique value stops the read with an error naming the file, the row index
+// (from 0) and the column; more rows than the layout allows stops it before any row is read. A
+// column the layout does not know is logged as a warning, once per column, and ignored.
 template <class Row>
 TableResult<Row> readTable(const nlohmann::json& root, std::string_view label, std::string_view arrayField,
                            const TableLayout<Row>& layout) {
   TableResult<Row> result;
   const nlohmann::json* rows = table_detail::rowArray(root, label, arrayField, result.error);
   if (!rows) return result;
+  if (rows->size() > layout.maxRows()) {
+    result.error = std::string(label) + ": row " + std::to_string(layout.maxRows()) + ": the table holds at most " +
+                   std::to_string(layout.maxRows()) + " rows, found " + std::to_string(rows->size());
+    return result;
+  }
 
   std::set<std::string, std::less<>> warned;
   std::vector<std::map<int, size_t>> seen(layout.columns().size());
@@ -120,7 +138,7 @@ TableResult<Row> readTable(const nlohmann::json& root, std::string_view label, s
       if (cell == cells.end()) {
         reason = std::string("missing (expected ") + columnTypeText(column.type()) + ")";
       } else {
-        reason = std::visit([&](auto field) { return table_detail::read(*cell, row.*field, column.options.minSize); },
+        reason = std::visit([&](auto field) { return table_detail::read(*cell, row.*field, column.options); },
                             column.field);
         if (reason.empty()) {
           if (auto* key = std::get_if<int Row::*>(&column.field); key && column.options.unique) {

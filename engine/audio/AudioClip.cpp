@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/assets/ResourceStore.h"
+#include "engine/core/Log.h"
 
 namespace tx {
 
@@ -48,13 +49,43 @@ std::vector<uint8_t> readFile(const std::filesystem::path& file) {
 }  // namespace
 
 AudioClip::AudioClip(std::vector<int16_t> samples, int channels, int sampleRate)
-    : samples_(std::move(samples)), channels_(channels), sampleRate_(sampleRate) {
+    : channels_(channels), sampleRate_(sampleRate), frames_(0), samples_(std::move(samples)) {
+  check();
+  if (samples_.size() % static_cast<size_t>(channels_) != 0)
+    throw AssetError("sample count is not a whole number of frames");
+  frames_ = samples_.size() / static_cast<size_t>(channels_);
+  decoded_ = true;
+}
+
+AudioClip::AudioClip(int channels, int sampleRate, size_t frames, Decoder decode, std::string source)
+    : channels_(channels), sampleRate_(sampleRate), frames_(frames), decode_(std::move(decode)),
+      source_(std::move(source)) {
+  check();
+  if (!decode_) throw AssetError("no decoder");
+}
+
+void AudioClip::check() const {
   if (channels_ != 1 && channels_ != 2)
     throw AssetError("unsupported channel count " + std::to_string(channels_) + " (mono or stereo only)");
   if (sampleRate_ < kMinRate || sampleRate_ > kMaxRate)
     throw AssetError("unsupported sample rate " + std::to_string(sampleRate_) + " Hz");
-  if (samples_.size() % static_cast<size_t>(channels_) != 0)
-    throw AssetError("sample count is not a whole number of frames");
+}
+
+const std::vector<int16_t>& AudioClip::samples() const {
+  if (decoded()) return samples_;
+  std::call_once(decodeOnce_, [this] {
+    try {
+      samples_ = decode_();
+    } catch (const std::exception& e) {
+      Log::error(source_ + ": " + e.what() + "; the clip plays as silence");
+      samples_.clear();
+    }
+    // Sources were timed by the header's length: the sound keeps to it.
+    samples_.resize(frames_ * static_cast<size_t>(channels_), 0);
+    decode_ = nullptr;  // the file may be closed and gone now
+    decoded_.store(true, std::memory_order_release);
+  });
+  return samples_;
 }
 
 std::shared_ptr<AudioClip> AudioClip::fromWav(std::span<const uint8_t> bytes) {
@@ -166,46 +197,79 @@ struct VorbisFile {
 
 }  // namespace
 
-std::shared_ptr<AudioClip> AudioClip::loadOgg(const std::filesystem::path& file) {
-  std::FILE* f = std::fopen(file.string().c_str(), "rb");
-  if (!f) throw AssetError("cannot open file");
+namespace {
+
+// An open Ogg Vorbis file and its format.
+struct OggStream {
   VorbisFile v;
-  // OV_CALLBACKS_DEFAULT closes the file with ov_clear; on a failed open the file stays ours.
-  int rc = ov_open_callbacks(f, &v.vf, nullptr, 0, OV_CALLBACKS_DEFAULT);
-  if (rc < 0) {
-    std::fclose(f);
-    throw AssetError(std::string("Ogg: ") + vorbisError(rc));
-  }
-  v.open = true;
+  int channels = 0;
+  long rate = 0;
 
-  vorbis_info* info = ov_info(&v.vf, -1);
-  if (!info) throw AssetError("Ogg: no stream information");
-  const int channels = info->channels;
-  const long rate = info->rate;
-  if (channels != 1 && channels != 2)
-    throw AssetError("Ogg: unsupported channel count " + std::to_string(channels) + " (mono or stereo only)");
-
-  std::vector<int16_t> samples;
-  ogg_int64_t total = ov_pcm_total(&v.vf, -1);
-  if (total > 0) samples.reserve(static_cast<size_t>(total) * static_cast<size_t>(channels));
-  char buffer[16384];
-  int section = 0;
-  for (;;) {
-    long got = ov_read(&v.vf, buffer, sizeof buffer, 0, 2, 1, &section);
-    if (got == 0) break;
-    if (got == OV_HOLE) continue;  // a gap in the data: the decoder resyncs
-    if (got < 0) throw AssetError(std::string("Ogg: ") + vorbisError(got));
-    vorbis_info* now = ov_info(&v.vf, section);
-    if (!now || now->channels != channels || now->rate != rate)
-      throw AssetError("Ogg: chained streams with different formats");
-    const size_t count = static_cast<size_t>(got) / 2;
-    const size_t at = samples.size();
-    samples.resize(at + count);
-    std::memcpy(samples.data() + at, buffer, count * 2);
+  explicit OggStream(const std::filesystem::path& file) {
+    std::FILE* f = std::fopen(file.string().c_str(), "rb");
+    if (!f) throw AssetError("cannot open file");
+    // OV_CALLBACKS_DEFAULT closes the file with ov_clear; on a failed open the file stays ours.
+    int rc = ov_open_callbacks(f, &v.vf, nullptr, 0, OV_CALLBACKS_DEFAULT);
+    if (rc < 0) {
+      std::fclose(f);
+      throw AssetError(std::string("Ogg: ") + vorbisError(rc));
+    }
+    v.open = true;
+    vorbis_info* info = ov_info(&v.vf, -1);
+    if (!info) throw AssetError("Ogg: no stream information");
+    channels = info->channels;
+    rate = info->rate;
+    if (channels != 1 && channels != 2)
+      throw AssetError("Ogg: unsupported channel count " + std::to_string(channels) + " (mono or stereo only)");
+    if (rate < kMinRate || rate > kMaxRate)
+      throw AssetError("Ogg: unsupported sample rate " + std::to_string(rate) + " Hz");
   }
-  if (samples.empty()) throw AssetError("Ogg: no samples");
-  if (samples.size() % static_cast<size_t>(channels) != 0) throw AssetError("Ogg: truncated last frame");
-  return std::make_shared<AudioClip>(std::move(samples), channels, static_cast<int>(rate));
+
+  std::vector<int16_t> decode() {
+    std::vector<int16_t> samples;
+    ogg_int64_t total = ov_pcm_total(&v.vf, -1);
+    if (total > 0) samples.reserve(static_cast<size_t>(total) * static_cast<size_t>(channels));
+    char buffer[16384];
+    int section = 0;
+    for (;;) {
+      long got = ov_read(&v.vf, buffer, sizeof buffer, 0, 2, 1, &section);
+      if (got == 0) break;
+      if (got == OV_HOLE) continue;  // a gap in the data: the decoder resyncs
+      if (got < 0) throw AssetError(std::string("Ogg: ") + vorbisError(got));
+      vorbis_info* now = ov_info(&v.vf, section);
+      if (!now || now->channels != channels || now->rate != rate)
+        throw AssetError("Ogg: chained streams with different formats");
+      const size_t count = static_cast<size_t>(got) / 2;
+      const size_t at = samples.size();
+      samples.resize(at + count);
+      std::memcpy(samples.data() + at, buffer, count * 2);
+    }
+    if (samples.empty()) throw AssetError("Ogg: no samples");
+    if (samples.size() % static_cast<size_t>(channels) != 0) throw AssetError("Ogg: truncated last frame");
+    return samples;
+  }
+};
+
+}  // namespace
+
+std::shared_ptr<AudioClip> AudioClip::loadOgg(const std::filesystem::path& file) {
+  OggStream stream(file);
+  const ogg_int64_t total = ov_pcm_total(&stream.v.vf, -1);
+  if (total <= 0) {
+    // No length in the header (or an empty stream): decode now to know it.
+    return std::make_shared<AudioClip>(stream.decode(), stream.channels, static_cast<int>(stream.rate));
+  }
+  const int channels = stream.channels;
+  const long rate = stream.rate;
+  return std::make_shared<AudioClip>(
+      channels, static_cast<int>(rate), static_cast<size_t>(total),
+      [file, channels, rate] {
+        OggStream again(file);
+        if (again.channels != channels || again.rate != rate)
+          throw AssetError("Ogg: the file changed since it was loaded");
+        return again.decode();
+      },
+      file.string());
 }
 
 void registerAudioLoaders(ResourceStore& store) {

@@ -2,13 +2,38 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+#include <dlfcn.h>
 
+#include <cstdlib>
 #include <vector>
 
 #include "engine/audio/AudioClip.h"
 #include "engine/core/Log.h"
 
 namespace tx {
+
+namespace {
+
+void ignoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+}  // namespace
+
+void quietSoundLibraries() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  // Someone who set OpenAL's log level is looking into the sound: let both libraries speak.
+  if (std::getenv("ALSOFT_LOGLEVEL")) return;
+  setenv("ALSOFT_LOGLEVEL", "0", 0);
+  // OpenAL Soft loads libasound itself; this opens the same library, whose error handler is process-wide.
+  // The library stays loaded: the handler must outlive every call into it.
+  if (void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL)) {
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(Handler);
+    if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler")))
+      set(&ignoreAlsaError);
+  }
+}
 
 struct OpenALAudioDevice::Impl {
   struct Buffer {
@@ -92,6 +117,7 @@ OpenALAudioDevice::~OpenALAudioDevice() {
 
 bool OpenALAudioDevice::open(std::string& error) {
   if (isOpen()) return true;
+  quietSoundLibraries();
   impl_->device = alcOpenDevice(nullptr);
   if (!impl_->device) {
     error = "cannot open the default audio output";

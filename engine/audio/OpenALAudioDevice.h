@@ -7,6 +7,12 @@
 
 namespace tx {
 
+// Keeps OpenAL Soft's and ALSA's own error lines out of the terminal (without a sound device they print
+// nine lines before the game's one warning): sets ALSOFT_LOGLEVEL to 0 and gives the ALSA library a
+// silent error handler. Does nothing when ALSOFT_LOGLEVEL is already set, so a developer who asks
+// OpenAL for its log gets ALSA's too. Runs once, before the first device opens (open calls it).
+void quietSoundLibraries();
+
 // Sound through OpenAL Soft: one OpenAL source per enabled AudioSource, one buffer per clip (uploaded
 // on first use, freed once the clip is gone). Stereo clips are heard as they are; only mono clips are
 // placed in 3D, as OpenAL does.

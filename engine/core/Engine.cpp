@@ -29,6 +29,12 @@ void Engine::reset() {
 
 Engine* Engine::existing() { return g_engine; }
 
+void Engine::requestQuit(int status) {
+  if (quitStatus_) return;
+  quitStatus_ = status;
+  Log::info("quit requested (status " + std::to_string(status) + ")");
+}
+
 Clock& clock() { return engine().clock(); }
 
 
@@ -144,7 +150,7 @@ void Engine::performLoad(const std::string& name, int index) {
     // A subsystem may join the frame while it hears of the unload.
     for (size_t i = 0; i < subsystems_.size(); ++i) subsystems_[i]->sceneUnloading(*active_);
     teardownScene(*active_);
-    compactComponents();
+    compactLists();
     active_.reset();
   }
   active_ = std::make_unique<Scene>(name, index);
@@ -270,7 +276,7 @@ void Engine::teardown(SceneObject& obj) {
       callHook(c, "onDisable", [&] { c.onDisable(); });
     }
     if (c.created_) callHook(c, "onDestroy", [&] { c.onDestroy(); });
-    if (c.slot_ < components_.size() && components_[c.slot_] == &c) components_[c.slot_] = nullptr;
+    forget(c);
   }
   for (size_t i = 0; i < obj.transform_.children_.size(); ++i) teardown(*obj.transform_.children_[i]);
 }
@@ -298,11 +304,11 @@ void Engine::destroyComponentNow(Component& c) {
     callHook(c, "onDisable", [&] { c.onDisable(); });
   }
   if (c.created_) callHook(c, "onDestroy", [&] { c.onDestroy(); });
-  if (c.slot_ < components_.size() && components_[c.slot_] == &c) components_[c.slot_] = nullptr;
-  auto& list = c.owner_->components_;
-  for (size_t i = 0; i < list.size(); ++i)
-    if (list[i].get() == &c) {
-      list.erase(list.begin() + static_cast<long>(i));
+  forget(c);
+  auto& owned = c.owner_->components_;
+  for (size_t i = 0; i < owned.size(); ++i)
+    if (owned[i].get() == &c) {
+      owned.erase(owned.begin() + static_cast<long>(i));
       break;
     }
 }
@@ -343,21 +349,49 @@ void Engine::hookFailed(const Component& c, const char* hook) {
   Log::error(std::string(c.typeName()) + "." + hook + " on '" + where + "' failed: " + what);
 }
 
+void Engine::listAdd(EngineList l, Component& c) {
+  ComponentList& L = list(l);
+  c.slots_[static_cast<size_t>(l)] = static_cast<uint32_t>(L.items.size());
+  L.items.push_back(&c);
+}
+
+bool Engine::listed(EngineList l, const Component& c) const {
+  const ComponentList& L = lists_[static_cast<size_t>(l)];
+  uint32_t slot = c.slots_[static_cast<size_t>(l)];
+  return slot < L.items.size() && L.items[slot] == &c;
+}
+
+void Engine::listRemove(EngineList l, Component& c) {
+  if (listed(l, c)) {
+    ComponentList& L = list(l);
+    L.items[c.slots_[static_cast<size_t>(l)]] = nullptr;
+    ++L.holes;
+  }
+  c.slots_[static_cast<size_t>(l)] = Component::kNoSlot;
+}
+
+void Engine::forget(Component& c) {
+  for (size_t l = 0; l < static_cast<size_t>(EngineList::Count); ++l) listRemove(static_cast<EngineList>(l), c);
+}
+
 void Engine::componentAdded(Component& c) {
-  c.slot_ = components_.size();
-  components_.push_back(&c);
+  listAdd(EngineList::All, c);
+  if (!c.started_) listAdd(EngineList::Starting, c);
+  const FrameHooks hooks = c.frameHooks();
+  for (EngineList l : {EngineList::PhysicsStep, EngineList::Frame, EngineList::LateFrame, EngineList::InterfacePass})
+    if (hooks & frameHookBit(l)) listAdd(l, c);
 }
 
 void Engine::adopt(SceneObject& obj) {
   for (auto& c : obj.components_)
-    if (!c->destroyed_ && !(c->slot_ < components_.size() && components_[c->slot_] == c.get())) componentAdded(*c);
+    if (!c->destroyed_ && !listed(EngineList::All, *c)) componentAdded(*c);
   for (auto& child : obj.transform_.children_) adopt(*child);
 }
 
 void Engine::componentGone(Component& c) {
   Engine* e = g_engine;
   if (!e) return;
-  if (c.slot_ < e->components_.size() && e->components_[c.slot_] == &c) e->components_[c.slot_] = nullptr;
+  e->forget(c);
   // Nothing may resume into a component that no longer exists.
   std::vector<uint64_t> ids;
   for (auto& r : e->routines_)
@@ -405,14 +439,17 @@ void Engine::objectDeactivated(SceneObject& obj) {
 }
 
 void Engine::forEachLiveComponent(const std::function<void(Component&)>& fn) const {
-  for (size_t i = 0; i < components_.size(); ++i)
-    if (Component* c = components_[i]; c && !c->destroyed_) fn(*c);
+  const std::vector<Component*>& all = lists_[static_cast<size_t>(EngineList::All)].items;
+  for (size_t i = 0; i < all.size(); ++i)
+    if (Component* c = all[i]; c && !c->destroyed_) fn(*c);
 }
 
-void Engine::callPhase(void (Component::*hook)(), const char* hookName) {
-  size_t n = components_.size();
+void Engine::callPhase(EngineList l, void (Component::*hook)(), const char* hookName) {
+  ComponentList& L = list(l);
+  // Components added by the hooks of this pass wait for the next one.
+  const size_t n = L.items.size();
   for (size_t i = 0; i < n; ++i) {
-    Component* c = components_[i];
+    Component* c = L.items[i];
     if (!c || c->destroyed_ || !c->started_ || !c->enableCalled_ || !c->owner_->activeInHierarchy_) continue;
     try {
       (c->*hook)();
@@ -422,14 +459,19 @@ void Engine::callPhase(void (Component::*hook)(), const char* hookName) {
   }
 }
 
-void Engine::compactComponents() {
-  size_t w = 0;
-  for (size_t r = 0; r < components_.size(); ++r)
-    if (Component* c = components_[r]) {
-      c->slot_ = w;
-      components_[w++] = c;
-    }
-  components_.resize(w);
+void Engine::compactLists() {
+  for (size_t l = 0; l < static_cast<size_t>(EngineList::Count); ++l) {
+    ComponentList& L = lists_[l];
+    if (L.holes == 0) continue;
+    size_t w = 0;
+    for (size_t r = 0; r < L.items.size(); ++r)
+      if (Component* c = L.items[r]) {
+        c->slots_[l] = static_cast<uint32_t>(w);
+        L.items[w++] = c;
+      }
+    L.items.resize(w);
+    L.holes = 0;
+  }
 }
 
 void Engine::addSubsystem(Subsystem* s) {
@@ -446,13 +488,19 @@ void Engine::removeSubsystem(Subsystem* s) {
 
 
 void Engine::runStarts() {
-  size_t n = components_.size();
+  ComponentList& starting = list(EngineList::Starting);
+  const size_t n = starting.items.size();
   for (size_t i = 0; i < n; ++i) {
-    Component* c = components_[i];
-    if (!c || c->destroyed_ || c->started_ || !c->created_ || !c->enableCalled_ ||
-        !c->owner_->activeInHierarchy_)
+    Component* c = starting.items[i];
+    if (!c) continue;
+    if (c->destroyed_ || c->started_) {
+      listRemove(EngineList::Starting, *c);
       continue;
+    }
+    // Disabled components and inactive objects stay in the list until they wake.
+    if (!c->created_ || !c->enableCalled_ || !c->owner_->activeInHierarchy_) continue;
     c->started_ = true;
+    listRemove(EngineList::Starting, *c);
     callHook(*c, "onStart", [c] { c->onStart(); });
   }
 }
@@ -488,7 +536,7 @@ void Engine::frame(float realDelta) {
     clock_.fixedTime += clock_.fixedDeltaTime;
     clock_.physicsStepCount++;
     runStarts();
-    callPhase(&Component::onPhysicsStep, "onPhysicsStep");
+    callPhase(EngineList::PhysicsStep, &Component::onPhysicsStep, "onPhysicsStep");
     for (size_t i = 0; i < subsystems_.size(); ++i) subsystems_[i]->physicsStep(clock_.fixedDeltaTime);
     resumeRoutines(RoutineWait::Kind::PhysicsStep);
     clock_.inPhysicsStep = false;
@@ -498,13 +546,13 @@ void Engine::frame(float realDelta) {
   clock_.deltaTime = frameDelta;
 
   runStarts();
-  callPhase(&Component::onFrame, "onFrame");
+  callPhase(EngineList::Frame, &Component::onFrame, "onFrame");
   resumeRoutines(RoutineWait::Kind::NextFrame);
-  callPhase(&Component::onLateFrame, "onLateFrame");
-  callPhase(&Component::onInterfacePass, "onInterfacePass");
+  callPhase(EngineList::LateFrame, &Component::onLateFrame, "onLateFrame");
+  callPhase(EngineList::InterfacePass, &Component::onInterfacePass, "onInterfacePass");
   for (size_t i = 0; i < subsystems_.size(); ++i) subsystems_[i]->interfacePass();
   processDestroys();
-  compactComponents();
+  compactLists();
   for (size_t i = 0; i < subsystems_.size(); ++i) subsystems_[i]->endFrame();
   Input::get().endFrame();
 }

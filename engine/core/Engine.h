@@ -1,6 +1,7 @@
 #pragma once
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -108,6 +109,12 @@ class Engine {
 
   // Frame loop. A negative or non-finite delta counts as 0.
   void frame(float realDelta);
+  // Asks whoever drives the frames (the headless runner, the script, the window loop) to end the
+  // application after the frame under way: it stops stepping, saves and closes the preference
+  // store and exits with `status`. The first request stands; later ones change nothing.
+  void requestQuit(int status = 0);
+  // The status of the quit asked for, if any.
+  std::optional<int> quitRequested() const { return quitStatus_; }
   // Joins the frame at its place by order(); joining twice does nothing.
   void addSubsystem(Subsystem* s);
   void removeSubsystem(Subsystem* s);
@@ -160,9 +167,21 @@ class Engine {
   void resumeRoutines(RoutineWait::Kind kind);
   void resume(RoutineState& r);
   void finishRoutine(RoutineState& r);
+  // A list of components in creation order; a component that leaves it leaves a hole, and holes are
+  // closed between phases, never while the list is walked.
+  struct ComponentList {
+    std::vector<Component*> items;
+    size_t holes = 0;
+  };
+  ComponentList& list(EngineList l) { return lists_[static_cast<size_t>(l)]; }
+  void listAdd(EngineList l, Component& c);
+  void listRemove(EngineList l, Component& c);
+  bool listed(EngineList l, const Component& c) const;
+  // The component leaves every list (destroyed or freed).
+  void forget(Component& c);
   void runStarts();
-  void callPhase(void (Component::*hook)(), const char* hookName);
-  void compactComponents();
+  void callPhase(EngineList l, void (Component::*hook)(), const char* hookName);
+  void compactLists();
 
   Clock clock_;
   std::vector<std::pair<std::string, SceneBuilder>> builders_;
@@ -173,13 +192,16 @@ class Engine {
   std::vector<std::shared_ptr<AsyncLoad>> asyncLoads_;
   int building_ = 0;
 
-  std::vector<Component*> components_;  // live components in creation order; nulled on destroy
+  // All: every live component. Starting: those not started yet. One list for each frame hook, of the
+  // components whose type overrides it.
+  ComponentList lists_[static_cast<size_t>(EngineList::Count)];
   std::vector<PendingDestroy> destroys_;
   std::vector<Subsystem*> subsystems_;
   double physicsAccumulator_ = 0.0;
 
   std::vector<std::unique_ptr<RoutineState>> routines_;
   uint64_t nextRoutineId_ = 1;
+  std::optional<int> quitStatus_;
 };
 
 inline Engine& engine() { return Engine::get(); }

@@ -10,25 +10,56 @@
 
 namespace tx {
 
-Vec3 Transform::position() const {
-  return parent_ ? parent_->transformPoint(localPosition_) : localPosition_;
+void Transform::refreshWorld() const {
+  // The local axes, scaled: the columns of the rotation matrix times the scale.
+  const Quat& q = localRotation_;
+  const float xx = q.x * q.x, yy = q.y * q.y, zz = q.z * q.z;
+  const float xy = q.x * q.y, xz = q.x * q.z, yz = q.y * q.z, wx = q.w * q.x, wy = q.w * q.y, wz = q.w * q.z;
+  const Vec3 local[3] = {Vec3{1 - 2 * (yy + zz), 2 * (xy + wz), 2 * (xz - wy)} * localScale_.x,
+                         Vec3{2 * (xy - wz), 1 - 2 * (xx + zz), 2 * (yz + wx)} * localScale_.y,
+                         Vec3{2 * (xz + wy), 2 * (yz - wx), 1 - 2 * (xx + yy)} * localScale_.z};
+  if (parent_) {
+    const Transform& p = *parent_;
+    const World& pw = p.world();  // fresh first, so that its next move marks this one stale again
+    world_.position = p.transformPoint(localPosition_);
+    world_.rotation = (p.rotation() * localRotation_).normalized();
+    world_.scale = p.lossyScale().scaled(localScale_);
+    for (int i = 0; i < 3; ++i)
+      world_.axes[i] = pw.axes[0] * local[i].x + pw.axes[1] * local[i].y + pw.axes[2] * local[i].z;
+  } else {
+    // A root's world values are its local ones, and a point goes through it with the same arithmetic
+    // as ever (so a child of a root has the position it always had, to the bit); only its axes are
+    // kept, for its children.
+    for (int i = 0; i < 3; ++i) world_.axes[i] = local[i];
+  }
+  worldStale_ = false;
 }
+
+uint64_t Transform::nextPoseVersion() {
+  static uint64_t last = 0;  // objects live on the main thread
+  return ++last;
+}
+
+void Transform::markStale(uint64_t version) {
+  worldStale_ = true;
+  poseVersion_ = version;
+  for (auto& c : children_) {
+    Transform& t = c->transform();
+    if (!t.worldStale_) t.markStale(version);
+  }
+}
+
 void Transform::setPosition(const Vec3& p) {
-  localPosition_ = parent_ ? parent_->inverseTransformPoint(p) : p;
-}
-Quat Transform::rotation() const {
-  return parent_ ? (parent_->rotation() * localRotation_).normalized() : localRotation_;
+  setLocalPosition(parent_ ? parent_->inverseTransformPoint(p) : p);
 }
 void Transform::setRotation(const Quat& q) {
-  localRotation_ = (parent_ ? parent_->rotation().inverse() * q : q).normalized();
-}
-Vec3 Transform::lossyScale() const {
-  return parent_ ? parent_->lossyScale().scaled(localScale_) : localScale_;
+  setLocalRotation(parent_ ? parent_->rotation().inverse() * q : q);
 }
 
 Vec3 Transform::transformPoint(const Vec3& p) const {
-  Vec3 inParent = localPosition_ + localRotation_ * localScale_.scaled(p);
-  return parent_ ? parent_->transformPoint(inParent) : inParent;
+  if (!parent_) return localPosition_ + localRotation_ * localScale_.scaled(p);
+  const World& w = world();
+  return w.position + (w.axes[0] * p.x + w.axes[1] * p.y + w.axes[2] * p.z);
 }
 Vec3 Transform::inverseTransformPoint(const Vec3& w) const {
   Vec3 inParent = parent_ ? parent_->inverseTransformPoint(w) : w;
@@ -37,8 +68,9 @@ Vec3 Transform::inverseTransformPoint(const Vec3& w) const {
   return {div(v.x, localScale_.x), div(v.y, localScale_.y), div(v.z, localScale_.z)};
 }
 Vec3 Transform::transformVector(const Vec3& v) const {
-  Vec3 inParent = localRotation_ * localScale_.scaled(v);
-  return parent_ ? parent_->transformVector(inParent) : inParent;
+  if (!parent_) return localRotation_ * localScale_.scaled(v);
+  const World& w = world();
+  return w.axes[0] * v.x + w.axes[1] * v.y + w.axes[2] * v.z;
 }
 Vec3 Transform::inverseTransformVector(const Vec3& w) const {
   Vec3 inParent = parent_ ? parent_->inverseTransformVector(w) : w;
@@ -181,6 +213,7 @@ void Transform::setParent(Transform* newParent, bool worldPositionStays) {
   Vec3 ws = lossyScale();
   auto self = detach();
   parent_ = newParent;
+  moved();
   if (newParent)
     newParent->children_.push_back(std::move(self));
   else
@@ -193,7 +226,7 @@ void Transform::setParent(Transform* newParent, bool worldPositionStays) {
     setRotation(wr);
     Vec3 ps = newParent ? newParent->lossyScale() : Vec3::one();
     auto div = [](float a, float b) { return std::fabs(b) > 1e-9f ? a / b : a; };
-    localScale_ = {div(ws.x, ps.x), div(ws.y, ps.y), div(ws.z, ps.z)};
+    setLocalScale({div(ws.x, ps.x), div(ws.y, ps.y), div(ws.z, ps.z)});
   }
   owner_->refreshActive(newParent ? newParent->owner_->activeInHierarchy() : true);
   if (adopted && !engine().buildingScene()) engine().wake(*owner_);

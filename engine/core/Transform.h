@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <string_view>
 #include <vector>
@@ -24,22 +25,39 @@ class Transform {
 
   // Local values.
   Vec3 localPosition() const { return localPosition_; }
-  void setLocalPosition(const Vec3& p) { localPosition_ = p; }
+  void setLocalPosition(const Vec3& p) {
+    localPosition_ = p;
+    moved();
+  }
   Quat localRotation() const { return localRotation_; }
-  void setLocalRotation(const Quat& q) { localRotation_ = q.normalized(); }
+  void setLocalRotation(const Quat& q) {
+    localRotation_ = q.normalized();
+    moved();
+  }
   Vec3 localScale() const { return localScale_; }
-  void setLocalScale(const Vec3& s) { localScale_ = s; }
+  void setLocalScale(const Vec3& s) {
+    localScale_ = s;
+    moved();
+  }
   Vec3 localEulerAngles() const { return localRotation_.eulerAngles(); }
   void setLocalEulerAngles(const Vec3& e) { setLocalRotation(Quat::euler(e)); }
 
-  // World values.
-  Vec3 position() const;
+  // World values. They are kept from the last time they were asked for until the object or one of its
+  // ancestors moves, so reading the pose of a deep object costs nothing in the common case.
+  Vec3 position() const { return parent_ ? world().position : localPosition_; }
   void setPosition(const Vec3& p);
-  Quat rotation() const;
+  Quat rotation() const { return parent_ ? world().rotation : localRotation_; }
   void setRotation(const Quat& q);
   Vec3 eulerAngles() const { return rotation().eulerAngles(); }
   void setEulerAngles(const Vec3& e) { setRotation(Quat::euler(e)); }
-  Vec3 lossyScale() const;
+  Vec3 lossyScale() const { return parent_ ? world().scale : localScale_; }
+  // Changes whenever the world pose may have changed (the object or an ancestor moved, turned or
+  // scaled, or it changed parent), never otherwise: a holder of a copy of the pose compares it with the
+  // number it saw last and skips an object that stayed put. Never 0.
+  uint64_t poseVersion() const {
+    world();
+    return poseVersion_;
+  }
 
   Vec3 forward() const { return rotation() * Vec3::forward(); }
   Vec3 right() const { return rotation() * Vec3::right(); }
@@ -89,12 +107,35 @@ class Transform {
   // object that no scene owns.
   std::vector<std::unique_ptr<SceneObject>>* siblings() const;
 
+  // The world pose, from the parent's and the object's own local values. A root keeps only the axes.
+  struct World {
+    Vec3 position;
+    Quat rotation;
+    Vec3 scale;
+    Vec3 axes[3];  // local x, y and z axes in world space, scale included
+  };
+  const World& world() const {
+    if (worldStale_) refreshWorld();
+    return world_;
+  }
+  void refreshWorld() const;
+  // This transform's local values or its parent changed: its world pose and every descendant's are
+  // stale. A stale transform's descendants are all stale already, so the walk stops there.
+  void moved() {
+    if (!worldStale_) markStale(nextPoseVersion());
+  }
+  void markStale(uint64_t version);
+  static uint64_t nextPoseVersion();
+
   SceneObject* owner_;
   Transform* parent_ = nullptr;
   std::vector<std::unique_ptr<SceneObject>> children_;
   Vec3 localPosition_{};
   Quat localRotation_{};
   Vec3 localScale_{1, 1, 1};
+  mutable World world_;
+  mutable bool worldStale_ = true;
+  uint64_t poseVersion_ = nextPoseVersion();
 };
 
 }  // namespace tx

@@ -16,6 +16,7 @@ void Input::releaseKey(const std::string& name) {
 void Input::endFrame() {
   down_.clear();
   up_.clear();
+  scrollDelta = 0;
   std::erase_if(touches, [](const Touch& t) { return t.phase == TouchPhase::Ended; });
   for (auto& t : touches) {
     t.phase = TouchPhase::Stationary;
@@ -24,6 +25,7 @@ void Input::endFrame() {
 }
 void Input::reset() {
   acceleration = {};
+  scrollDelta = 0;
   touches.clear();
   held_.clear();
   down_.clear();

@@ -28,6 +28,8 @@ class Input {
   // again; an Ended touch is gone next frame.
   std::vector<Touch> touches;
   int touchCount() const { return static_cast<int>(touches.size()); }
+  // Mouse-wheel notches of this frame, positive away from the player (zoom in); 0 on a phone.
+  float scrollDelta = 0;
 
   // Held now; pressed this frame; released this frame. A press and release within one frame
   // shows both edges for that frame.

@@ -22,6 +22,8 @@ namespace tx {
 namespace {
 
 constexpr int kMaxCorners = 4;
+// An object that moved less than this since the agent last followed it is where the agent left it.
+constexpr float kResyncDistance = 1e-3f;
 constexpr int kMaxNeighbours = 6;
 constexpr int kMaxBoundarySegments = 8;
 // Closer than this to the end counts as there.
@@ -86,6 +88,8 @@ struct NavAgent::State {
 
   Vec3 lastObjectPos;
   bool haveLastObjectPos = false;
+  Vec3 syncedPos;       // the object position the corridor last followed
+  bool synced = false;  // and nothing moved the agent since
   Vec3 boundaryCenter;
   bool boundaryValid = false;
   NavWorld* stepWorld = nullptr;  // valid during one system step only
@@ -122,6 +126,7 @@ bool NavAgent::place(NavWorld& w, const Vec3& p) {
   dtPolyRef ref = im.nearest(p, w.placementExtents, &pt);
   s.meshSerial = w.mesh()->serial();
   s.boundaryValid = false;
+  s.synced = false;
   if (!ref) {
     s.placed = s.onMesh = s.hasPath = false;
     return false;
@@ -134,8 +139,19 @@ bool NavAgent::place(NavWorld& w, const Vec3& p) {
   return true;
 }
 
-// Moves the simulated position to where the object is, over the mesh surface.
 void NavAgent::sync(NavWorld* w, const Vec3& p) {
+  State& s = st();
+  // The driving code asks for a destination in the step after the agent followed its car there.
+  if (s.synced && s.placed && w && w->mesh() && s.meshSerial == w->mesh()->serial() &&
+      (p - s.syncedPos).sqrLength() < kResyncDistance * kResyncDistance)
+    return;
+  follow(w, p);
+  s.synced = s.placed && w && w->mesh() && s.meshSerial == w->mesh()->serial();
+  s.syncedPos = p;
+}
+
+// Moves the simulated position to where the object is, over the mesh surface.
+void NavAgent::follow(NavWorld* w, const Vec3& p) {
   State& s = st();
   if (!w || !w->mesh() || !finite(p)) {
     s.placed = s.onMesh = s.hasPath = false;
@@ -209,10 +225,13 @@ void NavAgent::steer(NavWorld& w) {
   dtPolyRef polys[kMaxCorners];
   int n = s.corridor.findCorners(verts, s.cornerFlags, polys, kMaxCorners, im.query, &im.filter);
   if (n > 0) {
-    // Cut the corridor short where the way ahead is in plain view.
+    // Cut the corridor short where the way ahead is in plain view; the corners change only with it.
+    const int before = s.corridor.getPathCount();
+    const dtPolyRef second = before > 1 ? s.corridor.getPath()[1] : 0;
     s.corridor.optimizePathVisibility(&verts[std::min(1, n - 1) * 3], std::max(30.0f * radius, 10.0f), im.query,
                                       &im.filter);
-    n = s.corridor.findCorners(verts, s.cornerFlags, polys, kMaxCorners, im.query, &im.filter);
+    if (s.corridor.getPathCount() != before || (before > 1 && s.corridor.getPath()[1] != second))
+      n = s.corridor.findCorners(verts, s.cornerFlags, polys, kMaxCorners, im.query, &im.filter);
   }
   s.ncorners = n;
   for (int i = 0; i < n; ++i) s.corners[i] = fromDt(&verts[i * 3]);
@@ -335,6 +354,7 @@ bool NavAgent::warp(const Vec3& p) {
     return false;
   }
   place(*w, p);
+  s.synced = false;
   s.velocity = {};
   s.npos = s.pos;
   transform().setPosition(updatePosition ? s.pos : p);
@@ -512,6 +532,7 @@ void NavAgent::stepCommit(float dt) {
         replan(*w);
     }
     s.npos = s.pos;
+    s.synced = false;
     transform().setPosition(s.pos);
   }
   if (updateRotation && dt > 0.0f) {

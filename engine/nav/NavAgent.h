@@ -100,7 +100,9 @@ class NavAgent : public Component {
   NavWorld* world() const;
   // The mesh the agent is placed on, when it is still the scene's mesh.
   NavMesh* placedMesh() const;
+  // Follows the object to its position; nothing to do when it has not moved since the last call.
   void sync(NavWorld* world, const Vec3& objectPosition);
+  void follow(NavWorld* world, const Vec3& objectPosition);
   bool place(NavWorld& world, const Vec3& position);
   bool replan(NavWorld& world);
   void steer(NavWorld& world);

@@ -302,23 +302,29 @@ Vec3 NavMesh::boundsMin() const { return impl_->bmin; }
 Vec3 NavMesh::boundsMax() const { return impl_->bmax; }
 uint64_t NavMesh::serial() const { return impl_->serial; }
 
-std::unique_ptr<NavMesh> NavMesh::build(std::span<const Vec3> vertices, std::span<const uint32_t> indices,
-                                        const NavMeshBuildSettings& s, std::string* error) {
-  const auto started = std::chrono::steady_clock::now();
-  auto fail = [&](const std::string& why) -> std::unique_ptr<NavMesh> {
-    Log::error("navigation mesh not built: " + why);
-    if (error) *error = why;
-    return nullptr;
-  };
-  if (std::string why = s.validate(); !why.empty()) return fail(why);
-  if (indices.empty()) return fail("no triangles");
-  if (indices.size() % 3 != 0)
-    return fail(fmt::format("{} indices do not make whole triangles", indices.size()));
-  if (vertices.size() > static_cast<size_t>(1 << 30)) return fail("too many vertices");
-  if (indices.size() / 3 > static_cast<size_t>(1 << 29)) return fail("too many triangles");
+std::string checkNavInput(std::span<const Vec3> vertices, std::span<const uint32_t> indices,
+                          const NavMeshBuildSettings& s) {
+  if (std::string why = s.validate(); !why.empty()) return why;
+  if (indices.empty()) return "no triangles";
+  if (indices.size() % 3 != 0) return fmt::format("{} indices do not make whole triangles", indices.size());
+  if (vertices.size() > static_cast<size_t>(1 << 30)) return "too many vertices";
+  if (indices.size() / 3 > static_cast<size_t>(1 << 29)) return "too many triangles";
   for (size_t i = 0; i < indices.size(); ++i)
     if (indices[i] >= vertices.size())
-      return fail(fmt::format("index {} (triangle {}) refers to vertex {} of {}", i, i / 3, indices[i], vertices.size()));
+      return fmt::format("index {} (triangle {}) refers to vertex {} of {}", i, i / 3, indices[i], vertices.size());
+  for (size_t i = 0; i < indices.size(); ++i)
+    if (!finite(vertices[indices[i]]))
+      return fmt::format("vertex {} (triangle {}) is not a finite point", indices[i], i / 3);
+  return {};
+}
+
+bool buildNavTiles(std::span<const Vec3> vertices, std::span<const uint32_t> indices, const NavMeshBuildSettings& s,
+                   NavMeshTiles& out, std::string& error) {
+  auto fail = [&](const std::string& why) {
+    error = why;
+    return false;
+  };
+  if (std::string why = checkNavInput(vertices, indices, s); !why.empty()) return fail(why);
 
   Soup soup;
   soup.verts.resize(vertices.size() * 3);
@@ -333,7 +339,6 @@ std::unique_ptr<NavMesh> NavMesh::build(std::span<const Vec3> vertices, std::spa
   for (int t = 0; t < ntris; ++t) {
     uint32_t a = indices[t * 3], b = indices[t * 3 + 1], c = indices[t * 3 + 2];
     for (uint32_t v : {a, b, c}) {
-      if (!finite(vertices[v])) return fail(fmt::format("vertex {} (triangle {}) is not a finite point", v, t));
       bmin = {std::min(bmin.x, vertices[v].x), std::min(bmin.y, vertices[v].y), std::min(bmin.z, vertices[v].z)};
       bmax = {std::max(bmax.x, vertices[v].x), std::max(bmax.y, vertices[v].y), std::max(bmax.z, vertices[v].z)};
     }
@@ -381,78 +386,104 @@ std::unique_ptr<NavMesh> NavMesh::build(std::span<const Vec3> vertices, std::spa
       for (long long x = ax; x <= bx; ++x) buckets[y * tw + x].push_back(t);
   }
 
-  std::vector<TileData> tiles;
-  auto freeTiles = [&] {
-    for (auto& t : tiles) dtFree(t.data);
-    tiles.clear();
-  };
-  int maxTilePolys = 0, totalPolys = 0;
+  out = {};
+  int maxTilePolys = 0;
   for (auto& [key, tris] : buckets) {
     TileData td;
     std::string why;
     int tx = static_cast<int>(key % tw), ty = static_cast<int>(key / tw);
-    if (!buildTile(s, soup, tris, bmin, tx, ty, td, why)) {
-      freeTiles();
-      return fail(why);
-    }
+    if (!buildTile(s, soup, tris, bmin, tx, ty, td, why)) return fail(why);
     if (!td.data) continue;
     maxTilePolys = std::max(maxTilePolys, td.polys);
-    totalPolys += td.polys;
-    tiles.push_back(td);
+    out.polygons += td.polys;
+    out.tiles.emplace_back(td.data, td.data + td.size);
+    dtFree(td.data);
   }
-  if (tiles.empty())
+  if (out.tiles.empty())
     return fail(fmt::format("no walkable area is left once {} m are kept from every edge", s.agentRadius));
 
-  const int tileBits = log2i(nextPow2(static_cast<int>(tiles.size())));
+  const int tileBits = log2i(nextPow2(static_cast<int>(out.tiles.size())));
   const int polyBits = log2i(nextPow2(maxTilePolys));
-  if (tileBits + polyBits > kRefBits) {
-    freeTiles();
+  if (tileBits + polyBits > kRefBits)
     return fail(fmt::format("{} tiles of up to {} polygons do not fit in polygon references; raise tileSize",
-                            tiles.size(), maxTilePolys));
-  }
+                            out.tiles.size(), maxTilePolys));
+  std::memset(&out.params, 0, sizeof(out.params));
+  out.params.orig[0] = bmin.x;
+  out.params.orig[1] = bmin.y;
+  out.params.orig[2] = bmin.z;
+  out.params.tileWidth = tileWorld;
+  out.params.tileHeight = tileWorld;
+  out.params.maxTiles = 1 << tileBits;
+  out.params.maxPolys = 1 << polyBits;
+  out.bmin = bmin;
+  out.bmax = bmax;
+  out.inputTriangles = ntris;
+  return true;
+}
 
-  auto mesh = std::unique_ptr<NavMesh>(new NavMesh());
-  Impl& im = *mesh->impl_;
+std::unique_ptr<NavMesh> assembleNavMesh(const NavMeshTiles& tiles, const NavMeshBuildSettings& s,
+                                         std::string& error) {
+  auto mesh = std::make_unique<NavMesh>();
+  NavMesh::Impl& im = mesh->impl();
   im.mesh = dtAllocNavMesh();
   im.query = dtAllocNavMeshQuery();
   if (!im.mesh || !im.query) {
-    freeTiles();
-    return fail("out of memory");
+    error = "out of memory";
+    return nullptr;
   }
-  dtNavMeshParams params;
-  std::memset(&params, 0, sizeof(params));
-  params.orig[0] = bmin.x;
-  params.orig[1] = bmin.y;
-  params.orig[2] = bmin.z;
-  params.tileWidth = tileWorld;
-  params.tileHeight = tileWorld;
-  params.maxTiles = 1 << tileBits;
-  params.maxPolys = 1 << polyBits;
-  if (dtStatusFailed(im.mesh->init(&params))) {
-    freeTiles();
-    return fail("the tile grid could not be set up");
+  if (dtStatusFailed(im.mesh->init(&tiles.params))) {
+    error = "the tile grid could not be set up";
+    return nullptr;
   }
-  for (size_t i = 0; i < tiles.size(); ++i) {
-    // The mesh owns each tile's data once it is added.
-    if (dtStatusFailed(im.mesh->addTile(tiles[i].data, tiles[i].size, DT_TILE_FREE_DATA, 0, nullptr))) {
-      for (size_t j = i; j < tiles.size(); ++j) dtFree(tiles[j].data);
-      return fail(fmt::format("tile {},{} could not be added", tiles[i].x, tiles[i].y));
+  for (const std::vector<unsigned char>& tile : tiles.tiles) {
+    // The mesh owns (and frees) each tile's copy once it is added.
+    auto* data = static_cast<unsigned char*>(dtAlloc(static_cast<int>(tile.size()), DT_ALLOC_PERM));
+    if (!data) {
+      error = "out of memory";
+      return nullptr;
+    }
+    std::memcpy(data, tile.data(), tile.size());
+    if (dtStatusFailed(im.mesh->addTile(data, static_cast<int>(tile.size()), DT_TILE_FREE_DATA, 0, nullptr))) {
+      const auto* h = reinterpret_cast<const dtMeshHeader*>(data);
+      error = fmt::format("tile {},{} could not be added", h->x, h->y);
+      dtFree(data);
+      return nullptr;
     }
   }
-  if (dtStatusFailed(im.query->init(im.mesh, Impl::kMaxSearchNodes))) return fail("the path search could not be set up");
-  im.filter.setIncludeFlags(Impl::kWalkableFlag);
+  if (dtStatusFailed(im.query->init(im.mesh, NavMesh::Impl::kMaxSearchNodes))) {
+    error = "the path search could not be set up";
+    return nullptr;
+  }
+  im.filter.setIncludeFlags(NavMesh::Impl::kWalkableFlag);
   im.filter.setExcludeFlags(0);
   im.settings = s;
-  im.bmin = bmin;
-  im.bmax = bmax;
+  im.bmin = tiles.bmin;
+  im.bmax = tiles.bmax;
   im.serial = g_nextSerial++;
-  im.stats.tiles = static_cast<int>(tiles.size());
-  im.stats.polygons = totalPolys;
-  im.stats.inputTriangles = ntris;
-  im.stats.buildMilliseconds =
+  im.stats.tiles = static_cast<int>(tiles.tiles.size());
+  im.stats.polygons = tiles.polygons;
+  im.stats.inputTriangles = tiles.inputTriangles;
+  // The same line whether the tiles were built now or read back: a run's log does not depend on what an
+  // earlier run left in the cache.
+  Log::info(fmt::format("navigation mesh: {} tiles, {} polygons from {} triangles", im.stats.tiles,
+                        im.stats.polygons, im.stats.inputTriangles));
+  return mesh;
+}
+
+std::unique_ptr<NavMesh> NavMesh::build(std::span<const Vec3> vertices, std::span<const uint32_t> indices,
+                                        const NavMeshBuildSettings& s, std::string* error) {
+  const auto started = std::chrono::steady_clock::now();
+  NavMeshTiles tiles;
+  std::string why;
+  std::unique_ptr<NavMesh> mesh;
+  if (buildNavTiles(vertices, indices, s, tiles, why)) mesh = assembleNavMesh(tiles, s, why);
+  if (!mesh) {
+    Log::error("navigation mesh not built: " + why);
+    if (error) *error = why;
+    return nullptr;
+  }
+  mesh->impl().stats.milliseconds =
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
-  Log::info(fmt::format("navigation mesh built: {} tiles, {} polygons from {} triangles in {:.1f} ms",
-                        im.stats.tiles, im.stats.polygons, ntris, im.stats.buildMilliseconds));
   return mesh;
 }
 

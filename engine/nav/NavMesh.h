@@ -55,7 +55,8 @@ struct NavMeshStats {
   int tiles = 0;
   int polygons = 0;
   int inputTriangles = 0;
-  double buildMilliseconds = 0.0;
+  bool fromCache = false;     // the tiles were read back from the cache (NavMeshCache), not built
+  double milliseconds = 0.0;  // to build the mesh, or to read it back
 };
 
 // A navigation mesh built with Recast from world-space triangles, queried with Detour.

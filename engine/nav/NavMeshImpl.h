@@ -3,6 +3,11 @@
 #include <DetourNavMesh.h>
 #include <DetourNavMeshQuery.h>
 
+#include <memory>
+#include <span>
+#include <string>
+#include <vector>
+
 #include "engine/nav/NavMesh.h"
 
 namespace tx {
@@ -37,5 +42,25 @@ struct NavMesh::Impl {
   std::vector<Vec3> straighten(const Vec3& from, const Vec3& to, const std::vector<dtPolyRef>& path) const;
   std::vector<Vec3> straighten(const Vec3& from, const Vec3& to, const dtPolyRef* path, int count) const;
 };
+
+// What a mesh is made of: Detour's tile grid and the packed tiles (dtCreateNavMeshData's output, in
+// build order), as built now or as read back from the cache.
+struct NavMeshTiles {
+  dtNavMeshParams params{};
+  Vec3 bmin, bmax;  // of the input triangles
+  int inputTriangles = 0;
+  int polygons = 0;
+  std::vector<std::vector<unsigned char>> tiles;
+};
+
+// Empty when the input can be built from, else why not.
+std::string checkNavInput(std::span<const Vec3> vertices, std::span<const uint32_t> indices,
+                          const NavMeshBuildSettings& settings);
+// Checks the input and builds every tile; false with `error` set (nothing is logged).
+bool buildNavTiles(std::span<const Vec3> vertices, std::span<const uint32_t> indices,
+                   const NavMeshBuildSettings& settings, NavMeshTiles& out, std::string& error);
+// A mesh of these tiles, logged in one line; null with `error` set when Detour refuses them.
+std::unique_ptr<NavMesh> assembleNavMesh(const NavMeshTiles& tiles, const NavMeshBuildSettings& settings,
+                                         std::string& error);
 
 }  // namespace tx

@@ -4,6 +4,7 @@
 
 #include "engine/core/Log.h"
 #include "engine/nav/NavAgent.h"
+#include "engine/nav/NavMeshCache.h"
 
 namespace tx {
 
@@ -21,8 +22,9 @@ NavWorld* NavWorld::active() {
 }
 
 bool NavWorld::build(std::span<const Vec3> vertices, std::span<const uint32_t> indices,
-                     const NavMeshBuildSettings& settings) {
-  std::unique_ptr<NavMesh> built = NavMesh::build(vertices, indices, settings);
+                     const NavMeshBuildSettings& settings, std::string_view cacheName) {
+  std::unique_ptr<NavMesh> built = cacheName.empty() ? NavMesh::build(vertices, indices, settings)
+                                                     : NavMeshCache::build(cacheName, vertices, indices, settings);
   if (!built) {
     if (mesh_) Log::warning("scene '" + scene_->name() + "' keeps its previous navigation mesh");
     return false;

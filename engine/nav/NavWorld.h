@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/Engine.h"
@@ -27,9 +28,10 @@ class NavWorld : public SceneExtension {
 
   Scene& scene() const { return *scene_; }
 
-  // Builds the mesh. On failure (logged) the mesh the scene had stays, and false is returned.
+  // Builds the mesh. On failure (logged) the mesh the scene had stays, and false is returned. With a
+  // cache name, the tiles come from (and go to) that name's file in NavMeshCache.
   bool build(std::span<const Vec3> vertices, std::span<const uint32_t> indices,
-             const NavMeshBuildSettings& settings = {});
+             const NavMeshBuildSettings& settings = {}, std::string_view cacheName = {});
   // Takes a mesh built elsewhere; null clears.
   void setMesh(std::unique_ptr<NavMesh> mesh);
   void clear() { setMesh(nullptr); }

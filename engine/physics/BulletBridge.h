@@ -9,9 +9,13 @@
 #include <vector>
 
 #include "engine/math/Vec.h"
+#include "engine/physics/Layers.h"
+
+struct btDbvtNode;
 
 namespace tx {
 class Collider;
+struct CollisionMesh;
 class RigidBody;
 class WheelCollider;
 }  // namespace tx
@@ -22,6 +26,7 @@ inline btVector3 toBt(const Vec3& v) { return {v.x, v.y, v.z}; }
 inline Vec3 toTx(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
 inline btQuaternion toBt(const Quat& q) { return {q.x, q.y, q.z, q.w}; }
 inline Quat toTx(const btQuaternion& q) { return {q.x(), q.y(), q.z(), q.w()}; }
+inline btTransform makeTransform(const Vec3& p, const Quat& q) { return btTransform(toBt(q), toBt(p)); }
 
 struct ColliderRec;
 struct BodyRec;
@@ -32,6 +37,15 @@ struct ObjTag {
   Kind kind = Kind::Static;
   ColliderRec* collider = nullptr;  // Static, Trigger
   BodyRec* body = nullptr;          // Body; Trigger when it rides on a body
+  // Layers of the colliders it stands for (all solids of a body together), as of the last sync:
+  // read by the pair filter and by queries for every broadphase leaf they meet.
+  LayerMask layers = 0;
+};
+
+// One Bullet object of a collider that has objects of its own (static, or a trigger).
+struct ObjectPart {
+  std::unique_ptr<btCollisionObject> object;
+  btDbvtNode* staticLeaf = nullptr;  // its leaf in the static tree when static
 };
 
 struct ColliderRec {
@@ -39,16 +53,21 @@ struct ColliderRec {
   uint64_t id = 0;
   BodyRec* body = nullptr;  // the body it belongs to, or nullptr when static
   bool dirty = true;        // shape or placement must be rebuilt
+  // The shape; or, for a large mesh with objects of its own, the mesh in pieces with a bounding
+  // tree and an object each, so that rays and contacts only walk the pieces near them.
   std::unique_ptr<btCollisionShape> shape;
-  std::shared_ptr<void> meshKeep;             // mesh data and its bounding tree
-  std::unique_ptr<btCollisionObject> object;  // own object when static or a trigger
+  std::vector<std::unique_ptr<btCollisionShape>> pieces;
+  std::shared_ptr<const CollisionMesh> mesh;  // the mesh data its shapes read, with their trees
+  std::vector<ObjectPart> objects;            // own objects when static or a trigger: one per shape or piece
   ObjTag tag;
+  LayerMask layer = 0;           // this collider's layer bit, as of the last sync
   int childIndex = -1;           // place in the body's compound when solid on a body
   const void* parent = nullptr;  // parent transform when attached; a new parent may mean a new body
   // Pose of the collider's object when it was last placed, to notice it moving.
   Vec3 lastPos;
   Quat lastRot;
   Vec3 lastScale{1, 1, 1};
+  uint64_t seenPose = 0;  // the transform's poseVersion when its pose was last looked at
   // Mass data of the shape (solid colliders on bodies).
   float volume = 0.0f;
   Vec3 unitInertia;  // principal moments per kilogram in the shape's frame
@@ -76,5 +95,24 @@ struct BodyRec {
   Vec3 preAngVel;
   Vec3 preCom;
 };
+
+inline ObjTag* tagOf(const btCollisionObject* o) {
+  return o ? static_cast<ObjTag*>(o->getUserPointer()) : nullptr;
+}
+
+// The solid collider of a body behind a compound child index.
+inline ColliderRec* childOf(const BodyRec& b, int index) {
+  // A mesh child reports its triangle, not its place in the compound; a lone child needs no index.
+  if (b.solids.size() == 1) return b.solids[0];
+  return index >= 0 && index < static_cast<int>(b.solids.size()) ? b.solids[index] : nullptr;
+}
+
+// The collider a Bullet object and its child index stand for, or nullptr.
+inline ColliderRec* resolve(const btCollisionObject* o, int index) {
+  ObjTag* t = tagOf(o);
+  if (!t) return nullptr;
+  if (t->kind == ObjTag::Kind::Body) return childOf(*t->body, index);
+  return t->collider;
+}
 
 }  // namespace tx::physics_detail

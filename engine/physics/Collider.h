@@ -99,7 +99,7 @@ class CapsuleCollider : public Collider {
 struct CollisionMesh {
   std::vector<Vec3> vertices;
   std::vector<uint32_t> indices;        // three per triangle
-  mutable std::shared_ptr<void> cache;  // the world's prepared form (bounding tree), built once
+  mutable std::shared_ptr<void> cache;  // the world's prepared forms (bounding trees), built once
 };
 
 // A triangle mesh for road surfaces and walls. Static, or on a kinematic body; on a moving body

@@ -21,6 +21,11 @@ enum class ForceMode {
 // Whether queries see trigger colliders.
 enum class QueryTriggers { Ignore, Collide };
 
+// Whether queries see colliders on bodies (dynamic or kinematic). Ignore leaves the static
+// colliders only, the track and not what drives on it, and never visits a body at all: the
+// cheap way to find the ground.
+enum class QueryBodies { Ignore, Collide };
+
 // Surface properties of a collider. Two touching colliders use the average of each value.
 struct PhysicMaterial {
   static constexpr float kDefaultFriction = 0.6f;

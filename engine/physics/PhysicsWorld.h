@@ -37,24 +37,33 @@ class PhysicsWorld : public SceneExtension {
 
   static constexpr float kInfinity = std::numeric_limits<float>::infinity();
 
+  // Queries see the world as the last step left it, plus colliders and bodies that joined since.
+  // Each takes a layer mask, whether triggers count, and whether colliders on bodies count
+  // (QueryBodies::Ignore: static colliders only, from a tree that holds nothing else).
+
   // First hit along the ray, or nothing. The direction need not be unit length.
   std::optional<RaycastHit> raycast(const Vec3& origin, const Vec3& direction, float maxDistance = kInfinity,
                                     LayerMask mask = kDefaultRaycastLayers,
-                                    QueryTriggers triggers = QueryTriggers::Collide);
+                                    QueryTriggers triggers = QueryTriggers::Collide,
+                                    QueryBodies bodies = QueryBodies::Collide);
   // The same, skipping every collider of one body (a car looking past itself).
   std::optional<RaycastHit> raycastIgnoring(const RigidBody* ignore, const Vec3& origin,
                                             const Vec3& direction, float maxDistance, LayerMask mask,
-                                            QueryTriggers triggers);
+                                            QueryTriggers triggers,
+                                            QueryBodies bodies = QueryBodies::Collide);
   // Every hit along the ray, nearest first, one per collider.
   std::vector<RaycastHit> raycastAll(const Vec3& origin, const Vec3& direction, float maxDistance = kInfinity,
                                      LayerMask mask = kDefaultRaycastLayers,
-                                     QueryTriggers triggers = QueryTriggers::Collide);
+                                     QueryTriggers triggers = QueryTriggers::Collide,
+                                     QueryBodies bodies = QueryBodies::Collide);
   // First hit on the segment from a to b.
   std::optional<RaycastHit> linecast(const Vec3& a, const Vec3& b, LayerMask mask = kDefaultRaycastLayers,
-                                     QueryTriggers triggers = QueryTriggers::Collide);
+                                     QueryTriggers triggers = QueryTriggers::Collide,
+                                     QueryBodies bodies = QueryBodies::Collide);
   // Colliders touching or inside the sphere, in the order they joined the world.
   std::vector<Collider*> overlapSphere(const Vec3& center, float radius, LayerMask mask = kAllLayers,
-                                       QueryTriggers triggers = QueryTriggers::Collide);
+                                       QueryTriggers triggers = QueryTriggers::Collide,
+                                       QueryBodies bodies = QueryBodies::Collide);
 
   size_t bodyCount() const;
   size_t colliderCount() const;
@@ -75,8 +84,8 @@ class PhysicsWorld : public SceneExtension {
   void bodySettingsChanged(RigidBody& b);  // gravity, constraints
   void addWheel(WheelCollider& w);
   void removeWheel(WheelCollider& w);
-  // Brings attachments and shapes up to date (queries do this themselves; transforms moved by hand
-  // reach the world at the next step).
+  // Brings attachments and shapes up to date (queries do this themselves when something joined,
+  // left or changed shape; transforms and layers changed by hand reach the world at the next step).
   void sync();
 
   struct Impl;

@@ -8,6 +8,7 @@ namespace tx {
 class PhysicsWorld;
 namespace physics_detail {
 struct BodyRec;
+class BodySync;
 }
 
 // A simulated body. Its shape is made of the colliders on its object and its children (down to
@@ -87,6 +88,7 @@ class RigidBody : public Component {
 
  private:
   friend class PhysicsWorld;
+  friend class physics_detail::BodySync;
   float mass_ = 1.0f;
   float drag_ = 0.0f;
   float angularDrag_ = 0.05f;

@@ -49,7 +49,8 @@ WheelCollider::WheelCollider(const WheelCollider& o)
       sidewaysFriction_(o.sidewaysFriction_),
       motorTorque_(o.motorTorque_),
       brakeTorque_(o.brakeTorque_),
-      steerAngle_(o.steerAngle_) {}
+      steerAngle_(o.steerAngle_),
+      staticGroundOnly_(o.staticGroundOnly_) {}
 
 WheelCollider::~WheelCollider() {
   if (world_) world_->removeWheel(*this);
@@ -147,8 +148,11 @@ void WheelCollider::simulate(PhysicsWorld& world, RigidBody& body, const std::ve
     Vec3 centre = t.transformPoint(w.center_);
     float r = w.radius_;
     LayerMask mask = Layers::collisionMask(w.object().layer);
-    auto hit = world.raycastIgnoring(&body, centre + s.up * r, -s.up, w.suspensionDistance_ + 2.0f * r, mask,
-                                     QueryTriggers::Ignore);
+    const Vec3 from = centre + s.up * r;
+    const float reach = w.suspensionDistance_ + 2.0f * r;
+    auto hit = w.staticGroundOnly_
+                   ? world.raycast(from, -s.up, reach, mask, QueryTriggers::Ignore, QueryBodies::Ignore)
+                   : world.raycastIgnoring(&body, from, -s.up, reach, mask, QueryTriggers::Ignore);
     if (!hit) continue;
     s.grounded = true;
     ++grounded;

@@ -9,6 +9,9 @@ namespace tx {
 
 class PhysicsWorld;
 class RigidBody;
+namespace physics_detail {
+class BodySync;
+}
 
 // Tyre grip against slip. The value rises smoothly from 0 to extremumValue at extremumSlip,
 // eases to asymptoteValue at asymptoteSlip and stays there. Slip is taken by magnitude.
@@ -45,7 +48,8 @@ struct WheelHit {
 
 // A suspension point with a tyre, on a child object of a RigidBody. Each physics step, before the
 // world step, it casts a ray down the object's up axis from its centre over suspensionDistance +
-// radius (ignoring its own body's colliders and triggers, honouring its layer's collision row),
+// radius (ignoring its own body's colliders and triggers, honouring its layer's collision row; with
+// staticGroundOnly, against static colliders alone),
 // pushes the body with spring and damper, and applies tyre forces from the friction curves. The
 // wheel spins on its own: motor torque against the tyre's grip and its inertia 0.5·m·r², slowed by
 // brake torque (which can hold it locked but never turns it backwards) and by its damping rate.
@@ -85,6 +89,11 @@ class WheelCollider : public Component {
   // Newton-metres, never negative.
   float brakeTorque() const { return brakeTorque_; }
   void setBrakeTorque(float t) { brakeTorque_ = t < 0 ? 0 : t; }
+  // The ground ray sees static colliders only: cheaper, and all a car on a track needs. Off by
+  // default: a moving body under the wheel is ground too, and takes the reaction of its forces.
+  bool staticGroundOnly() const { return staticGroundOnly_; }
+  void setStaticGroundOnly(bool only) { staticGroundOnly_ = only; }
+
   // Degrees about the object's up axis; positive turns right.
   float steerAngle() const { return steerAngle_; }
   void setSteerAngle(float deg) { steerAngle_ = deg; }
@@ -107,6 +116,7 @@ class WheelCollider : public Component {
 
  private:
   friend class PhysicsWorld;
+  friend class physics_detail::BodySync;
   struct StepState;
 
   float radius_ = 0.5f;
@@ -122,6 +132,7 @@ class WheelCollider : public Component {
   float motorTorque_ = 0.0f;
   float brakeTorque_ = 0.0f;
   float steerAngle_ = 0.0f;
+  bool staticGroundOnly_ = false;
 
   float spin_ = 0.0f;        // rad/s
   float spinAngle_ = 0.0f;   // degrees, for the mesh

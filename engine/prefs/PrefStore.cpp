@@ -18,37 +18,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kSchemaVersion = 1;
-constexpr const char* kCreateSchema =
-    "BEGIN;"
-    "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value) WITHOUT ROWID;"
-    "PRAGMA user_version = 1;"
-    "COMMIT;";
-
 std::unique_ptr<PrefStore>& current() {
   static std::unique_ptr<PrefStore> store;
   return store;
-}
-
-// Errors that say the file itself cannot serve as our store (as opposed to a lock held elsewhere,
-// a full disk or no memory, where moving the file aside would be wrong).
-bool isFileFault(int rc) {
-  switch (rc & 0xff) {
-    case SQLITE_NOTADB:
-    case SQLITE_CORRUPT:
-    case SQLITE_FORMAT:
-    case SQLITE_CANTOPEN:
-    case SQLITE_IOERR:
-    case SQLITE_PERM:
-      return true;
-    default:
-      return false;
-  }
-}
-
-bool pathExists(const fs::path& p) {
-  std::error_code ec;
-  return fs::exists(fs::symlink_status(p, ec));
 }
 
 // Never null: SQLite reads a null pointer as SQL NULL, but an empty key or string is a real value.
@@ -61,43 +33,6 @@ double floatForDisplay(float f) {
   if (ec != std::errc()) return f;
   *end = '\0';
   return std::strtod(buf, nullptr);
-}
-
-// Renames `file` (and its journal side files) to the first free "<file>.corrupt-<N>"; empty on failure.
-std::string moveAside(const std::string& file, std::string& reason) {
-  std::string target;
-  for (int n = 1; n < 10000; ++n) {
-    std::string candidate = fmt::format("{}.corrupt-{}", file, n);
-    if (!pathExists(candidate) && !pathExists(candidate + "-wal") && !pathExists(candidate + "-shm")) {
-      target = std::move(candidate);
-      break;
-    }
-  }
-  if (target.empty()) {
-    reason = "no free name to move it to";
-    return {};
-  }
-  std::error_code ec;
-  fs::rename(file, target, ec);
-  if (ec) {
-    reason = ec.message();
-    return {};
-  }
-  // A journal left next to a fresh file would be replayed into it, so it goes along (or, failing that, away).
-  for (const char* side : {"-wal", "-shm"}) {
-    std::string from = file + side;
-    if (!pathExists(from)) continue;
-    fs::rename(from, target + side, ec);
-    if (ec) {
-      Log::error(fmt::format("could not move {} to {}: {}; removing it", from, target + side, ec.message()));
-      fs::remove(from, ec);
-      if (ec) {
-        reason = fmt::format("could not remove {}: {}", from, ec.message());
-        return {};
-      }
-    }
-  }
-  return target;
 }
 
 }  // namespace
@@ -114,69 +49,7 @@ const char* prefTypeName(PrefType type) {
   return "int";
 }
 
-PrefStore::PrefStore(const std::string& path) : path_(path) {
-  if (path.empty() || path == ":memory:") {
-    openMemory();
-    return;
-  }
-  fs::path file(path);
-  std::error_code ec;
-  // A folder given by mistake is never renamed; it might be someone's home.
-  if (fs::is_directory(file, ec)) {
-    Log::error(
-        fmt::format("preference file {} is a folder; settings and progress last only for this run", path));
-    openMemory();
-    return;
-  }
-  if (file.has_parent_path()) {
-    fs::create_directories(file.parent_path(), ec);
-    if (ec) {
-      Log::error(
-          fmt::format("could not create the folder for preference file {}: {}; settings and progress last "
-                      "only for this run",
-                      path, ec.message()));
-      openMemory();
-      return;
-    }
-  }
-
-  std::string reason;
-  bool fileProblem = false;
-  if (tryOpen(path, reason, fileProblem)) return;
-
-  if (!fileProblem || !pathExists(file)) {
-    Log::error(fmt::format(
-        "could not open preference file {}: {}; settings and progress last only for this run", path, reason));
-    openMemory();
-    return;
-  }
-  std::string moveReason;
-  std::string aside = moveAside(path, moveReason);
-  if (aside.empty()) {
-    Log::error(
-        fmt::format("preference file {} could not be read ({}) nor moved aside ({}); settings and progress "
-                    "last only for this run",
-                    path, reason, moveReason));
-    openMemory();
-    return;
-  }
-  Log::error(fmt::format("preference file {} could not be read ({}); moved it to {} and started on defaults",
-                         path, reason, aside));
-  if (tryOpen(path, reason, fileProblem)) return;
-  Log::error(
-      fmt::format("could not create a fresh preference file {}: {}; settings and progress last only for "
-                  "this run",
-                  path, reason));
-  openMemory();
-}
-
 PrefStore::~PrefStore() { closeDb(); }
-
-void PrefStore::openMemory() {
-  closeDb();
-  cache_.clear();
-  persistent_ = false;
-}
 
 void PrefStore::closeDb() {
   for (sqlite3_stmt** s : {&upsert_, &erase_, &eraseAll_}) {
@@ -187,123 +60,16 @@ void PrefStore::closeDb() {
   db_ = nullptr;
 }
 
-bool PrefStore::tryOpen(const std::string& file, std::string& reason, bool& fileProblem) {
-  closeDb();
-  cache_.clear();
-  fileProblem = false;
-  auto fail = [&](int rc, std::string_view what) {
-    const char* msg = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
-    reason = fmt::format("{}: {}", what, msg);
-    fileProblem = isFileFault(rc);
-    closeDb();
-    cache_.clear();
-    return false;
-  };
-
-  int rc = sqlite3_open_v2(file.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-  if (rc != SQLITE_OK) return fail(rc, "open");
-  sqlite3_busy_timeout(db_, 2000);
-
-  // Nothing is written until the file is known to be ours: a file moved aside keeps its exact bytes.
-  // The first read of the header fails for a file that is not a database at all.
-  {
-    sqlite3_stmt* check = nullptr;
-    rc = sqlite3_prepare_v2(db_, "PRAGMA quick_check", -1, &check, nullptr);
-    if (rc != SQLITE_OK) return fail(rc, "integrity check");
-    rc = sqlite3_step(check);
-    std::string verdict;
-    if (rc == SQLITE_ROW && sqlite3_column_text(check, 0))
-      verdict = reinterpret_cast<const char*>(sqlite3_column_text(check, 0));
-    sqlite3_finalize(check);
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE) return fail(rc, "integrity check");
-    if (verdict != "ok") {
-      fail(SQLITE_CORRUPT, "integrity check");
-      reason = "integrity check: " + verdict;
-      return false;
-    }
-  }
-
-  int version = -1;
-  int tables = 0;
-  bool hasPrefsTable = false;
-  {
-    sqlite3_stmt* st = nullptr;
-    rc = sqlite3_prepare_v2(db_, "PRAGMA user_version", -1, &st, nullptr);
-    if (rc != SQLITE_OK) return fail(rc, "schema");
-    if (sqlite3_step(st) == SQLITE_ROW) version = sqlite3_column_int(st, 0);
-    sqlite3_finalize(st);
-    rc = sqlite3_prepare_v2(db_, "SELECT name FROM sqlite_master WHERE type = 'table'", -1, &st, nullptr);
-    if (rc != SQLITE_OK) return fail(rc, "schema");
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-      ++tables;
-      const unsigned char* name = sqlite3_column_text(st, 0);
-      if (name && std::string_view(reinterpret_cast<const char*>(name)) == "prefs") hasPrefsTable = true;
-    }
-    sqlite3_finalize(st);
-    if (rc != SQLITE_DONE) return fail(rc, "schema");
-  }
-
-  auto wrongSchema = [&](std::string what) {
-    fail(SQLITE_FORMAT, "schema");
-    reason = std::move(what);
-    return false;
-  };
-  const bool fresh = version == 0 && tables == 0;
-  if (!fresh && (version != kSchemaVersion || tables != 1 || !hasPrefsTable))
-    return wrongSchema(fmt::format("not a preference database (version {}, {} tables)", version, tables));
-  if (!fresh) {
-    sqlite3_stmt* st = nullptr;
-    rc =
-        sqlite3_prepare_v2(db_, "SELECT name FROM pragma_table_info('prefs') ORDER BY cid", -1, &st, nullptr);
-    if (rc != SQLITE_OK) return fail(rc, "schema");
-    std::string columns;
-    while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-      const unsigned char* name = sqlite3_column_text(st, 0);
-      if (!columns.empty()) columns += ",";
-      columns += name ? reinterpret_cast<const char*>(name) : "";
-    }
-    sqlite3_finalize(st);
-    if (rc != SQLITE_DONE) return fail(rc, "schema");
-    if (columns != "key,type,value") return wrongSchema("unexpected columns (" + columns + ")");
-  }
-
-  rc = sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
-  if (rc != SQLITE_OK) return fail(rc, "journal");
-  // With WAL, NORMAL still keeps every committed transaction when the process dies; only a power cut
-  // can take the last few, and save() covers that.
-  rc = sqlite3_exec(db_, "PRAGMA synchronous=NORMAL", nullptr, nullptr, nullptr);
-  if (rc != SQLITE_OK) return fail(rc, "synchronous");
-
-  if (fresh) {
-    char* err = nullptr;
-    rc = sqlite3_exec(db_, kCreateSchema, nullptr, nullptr, &err);
-    if (rc != SQLITE_OK) {
-      std::string msg = err ? err : sqlite3_errstr(rc);
-      sqlite3_free(err);
-      sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-      fail(rc, "create");
-      reason = "create: " + msg;
-      return false;
-    }
-  }
-
-  if (int prc = prepareStatements(reason); prc != SQLITE_OK) {
-    std::string why = reason;
-    fail(prc, "prepare");
-    reason = why;
-    return false;
-  }
-  if (int lrc = loadAll(reason); lrc != SQLITE_OK) {
-    std::string why = reason;
-    fail(lrc, "read");
-    reason = why;
-    return false;
-  }
-  persistent_ = true;
-  if (sqlite3_db_readonly(db_, "main") == 1)
-    Log::error(
-        fmt::format("preference file {} is read-only; changes made in this run will not be kept", file));
+bool PrefStore::takeSaveProblemNotice() {
+  if (saveProblem_.empty() || saveProblemTold_) return false;
+  saveProblemTold_ = true;
   return true;
+}
+
+void PrefStore::noteWriteFailure(const std::string& what) {
+  Log::error(what);
+  // Later failures are logged too, but the run has one reason not to trust the file: the first.
+  if (saveProblem_.empty()) saveProblem_ = what;
 }
 
 int PrefStore::prepareStatements(std::string& reason) {
@@ -454,7 +220,7 @@ bool PrefStore::write(std::string_view key, const Value& value) {
     it->second = value;
   else
     cache_.emplace(std::string(key), value);
-  if (!db_) return true;
+  if (!db_) return isMemoryByChoice();
 
   auto tooLong = [](std::string_view s) { return s.size() > static_cast<size_t>(INT_MAX); };
   const std::string* text = std::get_if<std::string>(&value);
@@ -478,7 +244,8 @@ bool PrefStore::write(std::string_view key, const Value& value) {
   sqlite3_reset(upsert_);
   sqlite3_clear_bindings(upsert_);
   if (rc != SQLITE_DONE) {
-    Log::error(fmt::format("could not write preference \"{}\" to {}: {}", key, path_, sqlite3_errmsg(db_)));
+    noteWriteFailure(
+        fmt::format("could not write preference \"{}\" to {}: {}", key, path_, sqlite3_errmsg(db_)));
     return false;
   }
   return true;
@@ -486,13 +253,13 @@ bool PrefStore::write(std::string_view key, const Value& value) {
 
 bool PrefStore::deleteKey(std::string_view key) {
   if (auto it = cache_.find(key); it != cache_.end()) cache_.erase(it);
-  if (!db_) return true;
+  if (!db_) return isMemoryByChoice();
   sqlite3_bind_text(erase_, 1, textData(key), static_cast<int>(key.size()), SQLITE_STATIC);
   int rc = sqlite3_step(erase_);
   sqlite3_reset(erase_);
   sqlite3_clear_bindings(erase_);
   if (rc != SQLITE_DONE) {
-    Log::error(
+    noteWriteFailure(
         fmt::format("could not delete preference \"{}\" from {}: {}", key, path_, sqlite3_errmsg(db_)));
     return false;
   }
@@ -501,11 +268,11 @@ bool PrefStore::deleteKey(std::string_view key) {
 
 bool PrefStore::deleteAll() {
   cache_.clear();
-  if (!db_) return true;
+  if (!db_) return isMemoryByChoice();
   int rc = sqlite3_step(eraseAll_);
   sqlite3_reset(eraseAll_);
   if (rc != SQLITE_DONE) {
-    Log::error(fmt::format("could not delete the preferences in {}: {}", path_, sqlite3_errmsg(db_)));
+    noteWriteFailure(fmt::format("could not delete the preferences in {}: {}", path_, sqlite3_errmsg(db_)));
     return false;
   }
   return true;
@@ -514,14 +281,14 @@ bool PrefStore::deleteAll() {
 bool PrefStore::save() {
   if (!db_) {
     // A store asked to live in memory has nothing to save; one that lost its file says so.
-    if (path_.empty() || path_ == ":memory:") return true;
+    if (isMemoryByChoice()) return true;
     Log::warning(
         fmt::format("preferences not saved: preference file {} could not be used in this run", path_));
     return false;
   }
   int rc = sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_FULL, nullptr, nullptr);
   if (rc != SQLITE_OK) {
-    Log::error(fmt::format("could not save the preferences to {}: {}", path_, sqlite3_errmsg(db_)));
+    noteWriteFailure(fmt::format("could not save the preferences to {}: {}", path_, sqlite3_errmsg(db_)));
     return false;
   }
   return true;

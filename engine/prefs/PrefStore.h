@@ -14,6 +14,8 @@ struct sqlite3_stmt;
 
 namespace tx {
 
+class PrefFileLock;
+
 // The type a value was written with; stored next to the value.
 enum class PrefType { Int = 0, Float = 1, String = 2 };
 
@@ -28,18 +30,23 @@ const char* prefTypeName(PrefType type);
 // A key read with another type than it was written with yields the default of the reading type.
 // Keys and values come from outside: they only ever reach SQLite as bound parameters.
 //
-// A file that is not a preference database (garbage, damaged, another schema) is renamed aside to
-// "<path>.corrupt-<N>" (never overwriting an earlier one), logged as an error naming both paths, and
-// the store starts empty on a fresh file. When no file can be used at all the store lives in memory
-// for the run, and says so in the log.
+// Only a file SQLite itself finds damaged or not a database, or a database that is not ours, is
+// renamed aside to "<path>.corrupt-<N>" (never overwriting an earlier one), logged as an error naming
+// both paths, and the store starts empty on a fresh file. Any other trouble (a full disk, an I/O
+// error, a read-only file or folder, a file that cannot be opened) leaves the file exactly as it is:
+// the store keeps what it could read, runs on it for the rest of the run, and says in saveProblem()
+// that the values set now will not be kept. A path that is not a regular file (a folder, a device,
+// a FIFO, a link to nothing) or a file another game has locked is refused (refusal()), and never
+// renamed, replaced or written. A link to a regular file is used like the file; a damaged file behind
+// a link is left in place (the link might be how the player keeps it elsewhere), as if unreadable.
 //
-// Each store keeps its own copy of the values, so a file is meant to have one store at a time in a process.
+// An open file is locked (PrefFileLock) so that a second running game cannot use it at the same time.
 class PrefStore {
  public:
   using Value = std::variant<int32_t, float, std::string>;  // index == PrefType
 
   // Opens (creating folders and file as needed) the store at `path`; an empty path or ":memory:"
-  // gives a store that lasts only for the process.
+  // gives a store that lasts only for the process. Never throws: see refusal() and saveProblem().
   explicit PrefStore(const std::string& path);
   ~PrefStore();
   PrefStore(const PrefStore&) = delete;
@@ -62,8 +69,8 @@ class PrefStore {
   std::string getString(std::string_view key) const { return getString(key, std::string_view()); }
   std::string getString(std::string_view key, std::string_view defaultValue) const;
 
-  // Each returns false (and logs an error) when the value could not be written to the file; the
-  // value is still held for the rest of the run.
+  // Each returns false when the value could not be written to the file (logged, and in
+  // saveProblem()); the value is still held for the rest of the run.
   bool setInt(std::string_view key, int32_t value);
   bool setFloat(std::string_view key, float value);
   bool setString(std::string_view key, std::string_view value);
@@ -80,8 +87,16 @@ class PrefStore {
   size_t size() const { return cache_.size(); }
 
   const std::string& path() const { return path_; }
-  // False when values last only for this process (in-memory store or no usable file).
+  // False when values set now last only for this process (in-memory store, or no writable file).
   bool persistent() const { return persistent_; }
+  // Why the file given was refused (not a regular file, in use by another game); empty otherwise.
+  // A refused store runs in memory and has not touched the path.
+  const std::string& refusal() const { return refusal_; }
+  // Why values set in this run may not reach the file (read-only, unreadable, a write that failed);
+  // empty while they do, and for a store asked to live in memory.
+  const std::string& saveProblem() const { return saveProblem_; }
+  // True exactly once, at the first call after saveProblem() became non-empty: the player is told once.
+  bool takeSaveProblemNotice();
 
  private:
   struct KeyHash {
@@ -90,10 +105,26 @@ class PrefStore {
   };
   using Cache = std::unordered_map<std::string, Value, KeyHash, std::equal_to<>>;
 
-  // Opens `file` and checks it is ours; on failure fills `reason`, sets `fileProblem` when the
-  // file itself is at fault (as opposed to, say, a lock held by another process), and closes.
-  bool tryOpen(const std::string& file, std::string& reason, bool& fileProblem);
-  void openMemory();
+  enum class Access { ReadWrite, ReadOnly, Immutable };
+  struct Attempt {
+    bool ok = false;
+    bool damaged = false;  // the file itself is not a usable database: the one reason to set it aside
+    std::string reason;
+  };
+
+  // Opening, in PrefStoreOpen.cpp.
+  bool lockFile();
+  void openFile();
+  // Opens `path_` and checks it is ours, loading every value; on failure the database is closed.
+  Attempt tryOpen(Access access);
+  void setAside(const std::string& reason);
+  void keepWhatCanBeRead(const std::string& reason);
+  void refuse(const std::string& why);
+  void cannotSave(const std::string& reason);
+
+  void noteWriteFailure(const std::string& what);
+  // A store without a file that was asked to live in memory (as opposed to one that lost its file).
+  bool isMemoryByChoice() const { return path_.empty() || path_ == ":memory:"; }
   void closeDb();
   // Both return an SQLite result code.
   int prepareStatements(std::string& reason);
@@ -108,6 +139,10 @@ class PrefStore {
   sqlite3_stmt* erase_ = nullptr;
   sqlite3_stmt* eraseAll_ = nullptr;
   Cache cache_;
+  std::shared_ptr<PrefFileLock> lock_;  // released after the database is closed
+  std::string refusal_;
+  std::string saveProblem_;
+  bool saveProblemTold_ = false;
 };
 
 }  // namespace tx

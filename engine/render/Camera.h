@@ -7,7 +7,11 @@ namespace tx {
 class Camera : public Component {
   TX_COMPONENT(Camera)
  public:
-  float fieldOfView = 60.0f;  // vertical, degrees
+  // Vertical field of view in degrees at the reference aspect and wider. A narrower view (a portrait
+  // window) keeps the horizontal field of view of the reference aspect instead, so what a landscape
+  // picture frames is not cropped at the sides; referenceAspect 0 keeps the vertical one always.
+  float fieldOfView = 60.0f;
+  float referenceAspect = kLandscapeAspect;
   float nearClip = 0.3f;
   float farClip = 1000.0f;
   Color clearColor{0.42f, 0.62f, 0.85f, 1.0f};
@@ -15,6 +19,11 @@ class Camera : public Component {
   float depth = 0.0f;  // lower draws first
   int cullingMask = ~0;
   Rect viewport{0, 0, 1, 1};  // normalised
+
+  static constexpr float kLandscapeAspect = 16.0f / 9.0f;
+
+  // The vertical field of view the picture is drawn with at `aspect` (width / height), degrees.
+  float verticalFieldOfView(float aspect) const;
 
   // Every enabled camera of the live scenes, lowest depth first.
   static std::vector<Camera*> allCameras();

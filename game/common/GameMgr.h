@@ -25,6 +25,18 @@ class GameMgr {
 
   GameMgr();
   ~GameMgr();
+
+  // The race operations (defined with the race, game/race/GameMgrRace.cpp).
+  // The green light: the controller releases the cars.
+  void GameStart();
+  // One physics step of the race: nitro, opponents' nitro, lap clock, race clock.
+  void GameUpdate();
+  // true resumes (HUD and info shown, time scale 1), false pauses (both hidden, time scale 0).
+  void GamePause(bool isPause);
+  // The next race camera view.
+  void SetCamera();
+  // The other control scheme, for this race only.
+  void SetControll();
   GameMgr(const GameMgr&) = delete;
   GameMgr& operator=(const GameMgr&) = delete;
 };

@@ -1,11 +1,14 @@
 #include "game/data/Car.h"
 
 #include "engine/core/Log.h"
+#include "game/data/Amount.h"
 #include "game/data/SaveStore.h"
 
 namespace {
 std::string key(const char* prefix, int n) { return prefix + std::to_string(n); }
 GameDataGet& tables() { return *GameDataGet::Instance; }
+// The step after `step`; a stored step at the top of the int range stays there (the lookup clamps).
+int stepAfter(int step) { return SaturatingAdd(step, 1); }
 }  // namespace
 
 Car::Car(int carId, tx::Color c, std::string name) : id(carId), carname(std::move(name)) {
@@ -46,22 +49,22 @@ float Car::CurrentMaxSpeed() const { return tables().GetCarInfoSpeed(id, speedLe
 float Car::CurrentBrake() const { return tables().GetCarInfoBrake(id, brakeLevel).value_or(CarUpData{}).theValue; }
 float Car::CurrentFuel() const { return tables().GetCarInfoNos(id, fuelLevel).value_or(CarUpData{}).theValue; }
 float Car::CurrentAcc() const { return tables().GetCarInfoAcc(id, accLevel).value_or(CarUpData{}).theValue; }
-float Car::NextMaxSpeed() const { return tables().GetCarInfoSpeed(id, speedLevel + 1).value_or(CarUpData{}).theValue; }
-float Car::NextBrake() const { return tables().GetCarInfoBrake(id, brakeLevel + 1).value_or(CarUpData{}).theValue; }
-float Car::NextFuel() const { return tables().GetCarInfoNos(id, fuelLevel + 1).value_or(CarUpData{}).theValue; }
-float Car::NextAcc() const { return tables().GetCarInfoAcc(id, accLevel + 1).value_or(CarUpData{}).theValue; }
+float Car::NextMaxSpeed() const { return tables().GetCarInfoSpeed(id, stepAfter(speedLevel)).value_or(CarUpData{}).theValue; }
+float Car::NextBrake() const { return tables().GetCarInfoBrake(id, stepAfter(brakeLevel)).value_or(CarUpData{}).theValue; }
+float Car::NextFuel() const { return tables().GetCarInfoNos(id, stepAfter(fuelLevel)).value_or(CarUpData{}).theValue; }
+float Car::NextAcc() const { return tables().GetCarInfoAcc(id, stepAfter(accLevel)).value_or(CarUpData{}).theValue; }
 float Car::MaxSpeed() const { return tables().GetCarInfoSpeed(id, level).value_or(CarUpData{}).theValue; }
 float Car::MaxBrake() const { return tables().GetCarInfoBrake(id, level).value_or(CarUpData{}).theValue; }
 float Car::MaxFuel() const { return tables().GetCarInfoNos(id, level).value_or(CarUpData{}).theValue; }
 float Car::MaxAcc() const { return tables().GetCarInfoAcc(id, level).value_or(CarUpData{}).theValue; }
-int Car::NextSpeedPrice() const { return tables().GetCarInfoSpeed(id, speedLevel + 1).value_or(CarUpData{}).price; }
-int Car::NextBrakePrice() const { return tables().GetCarInfoBrake(id, brakeLevel + 1).value_or(CarUpData{}).price; }
-int Car::NextFuelPrice() const { return tables().GetCarInfoNos(id, fuelLevel + 1).value_or(CarUpData{}).price; }
-int Car::NextAccCoins() const { return tables().GetCarInfoAcc(id, accLevel + 1).value_or(CarUpData{}).price; }
-bool Car::NextSpeedCoinOrDiamond() const { return tables().GetCarInfoSpeed(id, speedLevel + 1).value_or(CarUpData{}).isCoins; }
-bool Car::NextBrakeCoinsOrDiamond() const { return tables().GetCarInfoBrake(id, brakeLevel + 1).value_or(CarUpData{}).isCoins; }
-bool Car::NextFuelCoinsOrDiamond() const { return tables().GetCarInfoNos(id, fuelLevel + 1).value_or(CarUpData{}).isCoins; }
-bool Car::NextAccCoinsOrPrice() const { return tables().GetCarInfoAcc(id, accLevel + 1).value_or(CarUpData{}).isCoins; }
+int Car::NextSpeedPrice() const { return tables().GetCarInfoSpeed(id, stepAfter(speedLevel)).value_or(CarUpData{}).price; }
+int Car::NextBrakePrice() const { return tables().GetCarInfoBrake(id, stepAfter(brakeLevel)).value_or(CarUpData{}).price; }
+int Car::NextFuelPrice() const { return tables().GetCarInfoNos(id, stepAfter(fuelLevel)).value_or(CarUpData{}).price; }
+int Car::NextAccCoins() const { return tables().GetCarInfoAcc(id, stepAfter(accLevel)).value_or(CarUpData{}).price; }
+bool Car::NextSpeedCoinOrDiamond() const { return tables().GetCarInfoSpeed(id, stepAfter(speedLevel)).value_or(CarUpData{}).isCoins; }
+bool Car::NextBrakeCoinsOrDiamond() const { return tables().GetCarInfoBrake(id, stepAfter(brakeLevel)).value_or(CarUpData{}).isCoins; }
+bool Car::NextFuelCoinsOrDiamond() const { return tables().GetCarInfoNos(id, stepAfter(fuelLevel)).value_or(CarUpData{}).isCoins; }
+bool Car::NextAccCoinsOrPrice() const { return tables().GetCarInfoAcc(id, stepAfter(accLevel)).value_or(CarUpData{}).isCoins; }
 
 void Car::UnColorLocked(int i) {
   if (i < 0 || i >= ColorCount) {

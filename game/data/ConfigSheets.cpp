@@ -1,27 +1,24 @@
 #include "game/data/ConfigSheets.h"
 
+#include <map>
 #include <set>
 
 #include <fmt/format.h>
 
 #include "engine/core/Log.h"
+#include "game/data/TableBounds.h"
 
 namespace {
+
+namespace tb = table_bounds;
 
 template <class Row>
 tx::TableLayout<Row> textLayout() {
   tx::TableLayout<Row> layout;
-  layout.column("languageKey", &Row::languageKey, {.unique = true})
-      .column("English", &Row::English)
-      .column("Chinese", &Row::Chinese)
-      .column("French", &Row::French)
-      .column("Spainish", &Row::Spainish)
-      .column("Portuguese", &Row::Portuguese)
-      .column("German", &Row::German)
-      .column("Russian", &Row::Russian)
-      .column("Arabic", &Row::Arabic)
-      .column("Japanese", &Row::Japanese)
-      .column("Korean", &Row::Korean);
+  layout.column("languageKey", &Row::languageKey, {.unique = true});
+#define TX_LANGUAGE_COLUMN(name, code) layout.column(#name, &Row::name);
+  TX_TEXT_LANGUAGES(TX_LANGUAGE_COLUMN)
+#undef TX_LANGUAGE_COLUMN
   return layout;
 }
 
@@ -32,14 +29,18 @@ std::string checkRows(const Set&, const std::string&) {
 }
 
 std::string checkRows(const CarInfoConfigSheetSerializableSet& set, const std::string& label) {
-  // A car's purchase price is read from its first row only.
-  std::set<int> cars;
+  std::map<int, int> steps;  // car id -> rows so far
   for (size_t r = 0; r < set.CarInfoConfigs.size(); ++r) {
     const auto& row = set.CarInfoConfigs[r];
-    if (cars.insert(row.carid).second && row.price.size() < 2)
+    int& count = steps[row.carid];
+    // A car's purchase price is read from its first row only.
+    if (count == 0 && row.price.size() < 2)
       return tx::table_detail::located(
           label, r, "price",
           fmt::format("the first row of car {} needs [currency, amount], found {} elements", row.carid, row.price.size()));
+    if (++count > tb::kUpgradeSteps)
+      return tx::table_detail::located(
+          label, r, "carid", fmt::format("car {} has more than {} upgrade steps", row.carid, tb::kUpgradeSteps));
   }
   return {};
 }
@@ -59,16 +60,22 @@ std::string checkRows(const MapInfoConfigSheetSerializableSet& set, const std::s
 
 const char* LanguageColumnName(LanguageType lt) {
   switch (lt) {
-    case LanguageType::English: return "English";
-    case LanguageType::Chinese: return "Chinese";
-    case LanguageType::French: return "French";
-    case LanguageType::Spainish: return "Spainish";
-    case LanguageType::Portuguese: return "Portuguese";
-    case LanguageType::German: return "German";
-    case LanguageType::Russian: return "Russian";
-    case LanguageType::Arabic: return "Arabic";
-    case LanguageType::Japanese: return "Japanese";
-    case LanguageType::Korean: return "Korean";
+#define TX_LANGUAGE_CASE(name, code) \
+  case LanguageType::name:           \
+    return #name;
+    TX_TEXT_LANGUAGES(TX_LANGUAGE_CASE)
+#undef TX_LANGUAGE_CASE
+  }
+  return nullptr;
+}
+
+const char* LanguageCode(LanguageType lt) {
+  switch (lt) {
+#define TX_LANGUAGE_CASE(name, code) \
+  case LanguageType::name:           \
+    return code;
+    TX_TEXT_LANGUAGES(TX_LANGUAGE_CASE)
+#undef TX_LANGUAGE_CASE
   }
   return nullptr;
 }
@@ -76,16 +83,11 @@ const char* LanguageColumnName(LanguageType lt) {
 const std::string& TextSheetRow::Text(LanguageType lt) const {
   static const std::string none;
   switch (lt) {
-    case LanguageType::English: return English;
-    case LanguageType::Chinese: return Chinese;
-    case LanguageType::French: return French;
-    case LanguageType::Spainish: return Spainish;
-    case LanguageType::Portuguese: return Portuguese;
-    case LanguageType::German: return German;
-    case LanguageType::Russian: return Russian;
-    case LanguageType::Arabic: return Arabic;
-    case LanguageType::Japanese: return Japanese;
-    case LanguageType::Korean: return Korean;
+#define TX_LANGUAGE_CASE(name, code) \
+  case LanguageType::name:           \
+    return name;
+    TX_TEXT_LANGUAGES(TX_LANGUAGE_CASE)
+#undef TX_LANGUAGE_CASE
   }
   return none;
 }
@@ -105,7 +107,7 @@ const tx::TableLayout<CarInfoConfigSheet>& CarInfoConfigSheetSerializableSet::La
   using R = CarInfoConfigSheet;
   static const auto layout = tx::TableLayout<R>()
                                  .column("objid", &R::objid)
-                                 .column("carid", &R::carid)
+                                 .column("carid", &R::carid, {.min = 0, .max = tb::kCars - 1})
                                  .column("level", &R::level)
                                  .column("carname", &R::carname)
                                  .column("carname2", &R::carname2)
@@ -114,14 +116,15 @@ const tx::TableLayout<CarInfoConfigSheet>& CarInfoConfigSheetSerializableSet::La
                                  .column("carMaxSpeed", &R::carMaxSpeed, {.minSize = 3})
                                  .column("carAcc", &R::carAcc, {.minSize = 3})
                                  .column("carBrake", &R::carBrake, {.minSize = 3})
-                                 .column("carNos", &R::carNos, {.minSize = 3});
+                                 .column("carNos", &R::carNos, {.minSize = 3})
+                                 .maxRows(tb::kCars * tb::kUpgradeSteps);
   return layout;
 }
 
 const tx::TableLayout<GoodsInfoConfigSheet>& GoodsInfoConfigSheetSerializableSet::Layout() {
   using R = GoodsInfoConfigSheet;
   static const auto layout = tx::TableLayout<R>()
-                                 .column("id", &R::id)
+                                 .column("id", &R::id, {.min = 0, .max = tb::kGoods - 1})
                                  .column("good_type", &R::good_type)
                                  .column("page", &R::page)
                                  .column("itemName", &R::itemName)
@@ -132,40 +135,43 @@ const tx::TableLayout<GoodsInfoConfigSheet>& GoodsInfoConfigSheetSerializableSet
                                  .column("price", &R::price)
                                  .column("coinsnum", &R::coinsnum)
                                  .column("diamondnum", &R::diamondnum)
-                                 .column("carids", &R::carids)
+                                 .column("carids", &R::carids, {.min = -1, .max = tb::kCars - 1})
                                  .column("nosnum", &R::nosnum)
                                  .column("removeads", &R::removeads)
                                  .column("rebuy", &R::rebuy)
                                  .column("des", &R::des)
-                                 .column("temp", &R::temp);
+                                 .column("temp", &R::temp)
+                                 .maxRows(tb::kGoods);
   return layout;
 }
 
 const tx::TableLayout<MapInfoConfigSheet>& MapInfoConfigSheetSerializableSet::Layout() {
   using R = MapInfoConfigSheet;
   static const auto layout = tx::TableLayout<R>()
-                                 .column("episodeid", &R::episodeid)
+                                 .column("episodeid", &R::episodeid, {.min = 0, .max = tb::kEpisodes - 1})
                                  .column("episode_name", &R::episode_name)
                                  .column("isexam", &R::isexam)
                                  .column("exam_cost", &R::exam_cost)
                                  .column("level_name", &R::level_name)
                                  .column("scene_name", &R::scene_name)
-                                 .column("exam_des", &R::exam_des)
+                                 .column("exam_des", &R::exam_des, {.maxSize = tb::kExamLines})
                                  .column("desc", &R::desc)
-                                 .column("mode", &R::mode)
+                                 .column("mode", &R::mode, {.min = 0, .max = 3})  // a GameMode
                                  .column("passtimer", &R::passtimer)
-                                 .column("sceneid", &R::sceneid)
-                                 .column("levelindex", &R::levelindex)
-                                 .column("busNum", &R::busNum)
-                                 .column("copNum", &R::copNum)
+                                 .column("sceneid", &R::sceneid, {.min = 1, .max = tb::kSceneIds})
+                                 .column("levelindex", &R::levelindex, {.min = 0, .max = tb::kLayoutsPerScene - 1})
+                                 .column("busNum", &R::busNum, {.min = 0, .max = tb::kTrafficCars})
+                                 .column("copNum", &R::copNum, {.min = 0, .max = tb::kTrafficCars})
                                  .column("limitCar", &R::limitCar)
-                                 .column("lap", &R::lap)
+                                 .column("lap", &R::lap, {.min = 1, .max = tb::kLaps})
                                  .column("first_price", &R::first_price)
                                  .column("price", &R::price, {.minSize = 3})
                                  .column("record", &R::record)
                                  .column("advice_car", &R::advice_car)
                                  .column("level_unlock_price", &R::level_unlock_price, {.minSize = 2})
-                                 .column("aiInfoId", &R::aiInfoId);
+                                 .column("aiInfoId", &R::aiInfoId,
+                                         {.maxSize = tb::kOpponentsPerMap, .min = 0, .max = tb::kOpponents - 1})
+                                 .maxRows(tb::kMaps);
   return layout;
 }
 
@@ -176,7 +182,8 @@ const tx::TableLayout<AiCarInfoConfigSheet>& AiCarInfoConfigSheetSerializableSet
                                  .column("carname", &R::carname)
                                  .column("rate", &R::rate)
                                  .column("maxspeed", &R::maxspeed)
-                                 .column("acc", &R::acc);
+                                 .column("acc", &R::acc)
+                                 .maxRows(tb::kOpponents);
   return layout;
 }
 

@@ -92,36 +92,40 @@ struct AiCarInfoConfigSheet {
   float acc = 0;
 };
 
-// Languages of the text tables, in the order of their columns.
+// The languages of the text tables, in the order of their columns: each language's LanguageType
+// value, which is also its column name, and its ISO 639 code (the desktop's locale picks the first
+// language by it). A new language goes at the end; everything below follows from this list.
+#define TX_TEXT_LANGUAGES(X) \
+  X(English, "en")           \
+  X(Chinese, "zh")           \
+  X(French, "fr")            \
+  X(Spainish, "es")          \
+  X(Portuguese, "pt")        \
+  X(German, "de")            \
+  X(Russian, "ru")           \
+  X(Arabic, "ar")            \
+  X(Japanese, "ja")          \
+  X(Korean, "ko")
+
 enum class LanguageType {
-  English = 0,
-  Chinese = 1,
-  French = 2,
-  Spainish = 3,
-  Portuguese = 4,
-  German = 5,
-  Russian = 6,
-  Arabic = 7,
-  Japanese = 8,
-  Korean = 9,
+#define TX_LANGUAGE_VALUE(name, code) name,
+  TX_TEXT_LANGUAGES(TX_LANGUAGE_VALUE)
+#undef TX_LANGUAGE_VALUE
 };
-inline constexpr int LanguageTypeCount = 10;
+#define TX_LANGUAGE_COUNT(name, code) +1
+inline constexpr int LanguageTypeCount = 0 TX_TEXT_LANGUAGES(TX_LANGUAGE_COUNT);
+#undef TX_LANGUAGE_COUNT
 // The column name of a language ("Spainish"); nullptr for a value outside the enumeration.
 const char* LanguageColumnName(LanguageType lt);
+// The ISO 639 code of a language ("es"); nullptr for a value outside the enumeration.
+const char* LanguageCode(LanguageType lt);
 
 // The columns shared by the three text tables: a text id, then one text per language.
 struct TextSheetRow {
   int languageKey = 0;
-  std::string English;
-  std::string Chinese;
-  std::string French;
-  std::string Spainish;
-  std::string Portuguese;
-  std::string German;
-  std::string Russian;
-  std::string Arabic;
-  std::string Japanese;
-  std::string Korean;
+#define TX_LANGUAGE_FIELD(name, code) std::string name;
+  TX_TEXT_LANGUAGES(TX_LANGUAGE_FIELD)
+#undef TX_LANGUAGE_FIELD
 
   // The text in `lt`; an empty text for a value outside the enumeration.
   const std::string& Text(LanguageType lt) const;

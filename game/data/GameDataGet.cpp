@@ -6,8 +6,20 @@
 #include <fmt/format.h>
 
 #include "engine/core/Log.h"
+#include "game/data/TableReferences.h"
 
 namespace {
+
+std::optional<RaceScenes>& raceScenes() {
+  static std::optional<RaceScenes> scenes;
+  return scenes;
+}
+
+void appendLine(std::string* error, const std::string& line) {
+  if (!error) return;
+  if (!error->empty()) *error += '\n';
+  *error += line;
+}
 
 constexpr std::array<const char*, 6> kCarLevelNames = {"C", "B", "A", "S", "SS", "SSS"};
 
@@ -68,6 +80,9 @@ GameDataGet::~GameDataGet() {
   if (Instance == this) Instance = nullptr;
 }
 
+void GameDataGet::SetRaceScenes(std::optional<RaceScenes> scenes) { raceScenes() = std::move(scenes); }
+const std::optional<RaceScenes>& GameDataGet::KnownRaceScenes() { return raceScenes(); }
+
 template <class Set>
 bool GameDataGet::init(std::shared_ptr<const Set>& slot, std::string* error) {
   if (slot) return true;
@@ -80,23 +95,70 @@ bool GameDataGet::init(std::shared_ptr<const Set>& slot, std::string* error) {
     set.reset();
   }
   if (!set) {
-    if (error) {
-      if (!error->empty()) *error += '\n';
-      *error += problem;
-    }
+    appendLine(error, problem);
     return false;
   }
   slot = std::move(set);
-  return true;
+  return checkReferences(error);
+}
+
+bool GameDataGet::checkReferences(std::string* error) {
+  auto fail = [&](const std::string& problem) {
+    tx::Log::error(problem);
+    appendLine(error, problem);
+    return false;
+  };
+  // A table that refers to others is held only once those are there to check it against. The tables it
+  // refers to load first (LoadAll), so this keeps it out only while one of them is broken, which is
+  // reported already: the table waits without a report of its own and loads once they do.
+  if (mapInfoSet && (!carInfoSet || !aiInfoSet)) mapInfoSet.reset();
+  if (goodInfoSet && !carInfoSet) goodInfoSet.reset();
+  if (!mapInfoSet && !goodInfoSet) return true;
+  bool ok = true;
+  TableTargets targets;
+  targets.cars = carInfoSet.get();
+  targets.opponents = aiInfoSet.get();
+  // Only the count is needed here; the localisation keeps the names.
+  std::string namesProblem;
+  auto names = LoadConfigTable<AiCarNameSheetSerializableSet>(store_, &namesProblem);
+  if (!names && mapInfoSet) {
+    mapInfoSet.reset();  // its opponents cannot be named
+    appendLine(error, namesProblem);
+    return false;
+  }
+  targets.driverNames = names ? names->rows().size() : 0;
+  const auto& scenes = raceScenes();
+  if (scenes) targets.raceScenes = &*scenes;
+
+  if (mapInfoSet)
+    if (std::string problem = CheckMapReferences(*mapInfoSet, targets); !problem.empty()) {
+      mapInfoSet.reset();
+      ok = fail(problem) && ok;
+    }
+  if (goodInfoSet)
+    if (std::string problem = CheckGoodsReferences(*goodInfoSet, targets); !problem.empty()) {
+      goodInfoSet.reset();
+      ok = fail(problem) && ok;
+    }
+  return ok;
 }
 
 bool GameDataGet::LoadAll(std::string* error) {
   std::string problems;
-  bool ok = init(playerInfoSet, &problems);
+  bool ok = true;
+  // A broken track asset is a race scene that cannot load (logged when the content found it); named
+  // first, as the maps that race there fail because of it.
+  if (const auto& scenes = raceScenes())
+    for (const std::string& broken : scenes->errors) {
+      appendLine(&problems, broken);
+      ok = false;
+    }
+  // The tables others refer to come first, so the goods and maps are checked as they load.
+  ok = init(playerInfoSet, &problems) && ok;
   ok = init(carInfoSet, &problems) && ok;
+  ok = init(aiInfoSet, &problems) && ok;
   ok = init(goodInfoSet, &problems) && ok;
   ok = init(mapInfoSet, &problems) && ok;
-  ok = init(aiInfoSet, &problems) && ok;
   if (error) *error = std::move(problems);
   return ok;
 }

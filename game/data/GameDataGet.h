@@ -8,6 +8,7 @@
 
 #include "engine/assets/ResourceStore.h"
 #include "game/data/ConfigSheets.h"
+#include "game/data/RaceScenes.h"
 
 // Class of a car or an opponent.
 enum class CarLevel { C = 0, B = 1, A = 2, S = 3, SS = 4, SSS = 5 };
@@ -121,8 +122,14 @@ class GameDataGet {
   GameDataGet(const GameDataGet&) = delete;
   GameDataGet& operator=(const GameDataGet&) = delete;
 
-  // Loads whatever is not loaded yet. True when all five tables are loaded (and hold rows); otherwise
-  // `error` gets one line per failed table, each naming the file (and row and column where it applies).
+  // The race scenes the content registered; from then on every load checks the maps' scenes and
+  // layouts against them and reports their broken track assets. None (the default): not checked.
+  static void SetRaceScenes(std::optional<RaceScenes> scenes);
+  static const std::optional<RaceScenes>& KnownRaceScenes();
+
+  // Loads whatever is not loaded yet. True when all five tables are loaded (and hold rows) and point
+  // only at what exists; otherwise `error` gets one line per failure, each naming the file (and row
+  // and column where they apply). A table with a broken reference is not held.
   bool LoadAll(std::string* error = nullptr);
   // The failures of the load the constructor ran; empty when every table loaded.
   const std::string& LoadError() const { return loadError_; }
@@ -166,6 +173,8 @@ class GameDataGet {
  private:
   template <class Set>
   bool init(std::shared_ptr<const Set>& slot, std::string* error);
+  // Once all five tables are there: their references between each other and to the race scenes.
+  bool checkReferences(std::string* error);
   std::vector<const CarInfoConfigSheet*> carRows(int carid);
 
   tx::ResourceStore& store_;

@@ -2,6 +2,7 @@
 
 #include "engine/prefs/PrefStore.h"
 #include "game/data/SaveStore.h"
+#include "game/data/TextLuangerManager.h"
 
 namespace {
 tx::PrefStore& prefs() { return tx::PrefStore::get(); }
@@ -12,9 +13,15 @@ Set::Set() {
   blur = SaveStore::GetBool(STR_BLUR, true);
   controlType = prefs().getInt(STR_CONTROL, 0);
   cameraPoint = prefs().getInt(STR_CAMERA, 0);
-  language = prefs().getInt(STR_LANGUAGE, 1);
+  language = prefs().getInt(STR_LANGUAGE, kDefaultLanguage);
   musicVolume = prefs().getFloat(STR_MUSIC_VOLUME, 0.5f);
   soundVolume = prefs().getFloat(STR_SOUND_VOLUME, 1.0f);
+}
+
+void Set::PickFirstLanguage(std::string_view desktopLanguage) {
+  if (prefs().hasKey(STR_LANGUAGE)) return;
+  auto lt = LanguageForCode(desktopLanguage);
+  prefs().setInt(STR_LANGUAGE, lt ? static_cast<int>(*lt) : kDefaultLanguage);
 }
 
 void Set::SetMute(bool v) { SaveStore::SetBool(STR_MUTE, mute = v); }

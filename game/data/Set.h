@@ -1,4 +1,5 @@
 #pragma once
+#include <string_view>
 
 // The player's settings; every setter writes its key at once.
 class Set {
@@ -12,6 +13,10 @@ class Set {
   static constexpr const char* STR_LANGUAGE = "STR_LANGUAGE";
 
   Set();
+
+  // On the first start (no language stored yet) stores the language of the desktop, given as its
+  // ISO 639 code ("fr"), when the text tables have it, else the default; a stored choice stays.
+  static void PickFirstLanguage(std::string_view desktopLanguage);
 
   bool Mute() const { return mute; }
   void SetMute(bool v);
@@ -33,7 +38,9 @@ class Set {
   bool blur = true;
   int controlType = 0;
   int cameraPoint = 0;
-  int language = 1;
+  static constexpr int kDefaultLanguage = 1;  // Chinese
+
+  int language = kDefaultLanguage;
   float musicVolume = 0.5f;
   float soundVolume = 1.0f;
 };

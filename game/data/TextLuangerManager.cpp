@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <fmt/format.h>
+
 #include "engine/core/Log.h"
 #include "engine/core/SceneObject.h"
 #include "engine/ui/Text.h"
@@ -24,6 +26,34 @@ void readTable(Fn&& each) {
 }
 
 }  // namespace
+
+std::optional<LanguageType> LanguageForCode(std::string_view code) {
+  for (int i = 0; i < LanguageTypeCount; ++i)
+    if (LanguageCode(static_cast<LanguageType>(i)) == code) return static_cast<LanguageType>(i);
+  return std::nullopt;
+}
+
+std::string TextLuangerManager::CheckTables(tx::ResourceStore& store) {
+  std::string error;
+  auto interface = LoadConfigTable<LanguageSheetSerializableSet>(store, &error);
+  if (!interface) return error;
+  const std::string label = std::string(LanguageSheetSerializableSet::AssetName) + ".json";
+  std::vector<bool> covered(TextTagCount, false);
+  for (size_t r = 0; r < interface->rows().size(); ++r) {
+    int key = interface->rows()[r].languageKey;
+    if (key < 0 || key >= TextTagCount)
+      return tx::table_detail::located(label, r, "languageKey",
+                                       fmt::format("{} is no TextTag (0 to {})", key, TextTagCount - 1));
+    covered[key] = true;
+  }
+  for (int tag = 0; tag < TextTagCount; ++tag)
+    if (!covered[tag])
+      return fmt::format("{}: no row for TextTag {} ({}); it needs one row per tag", label, tag,
+                         textTagName(static_cast<TextTag>(tag)));
+  if (!LoadConfigTable<DynamicLanguageSheetSerializableSet>(store, &error)) return error;
+  if (!LoadConfigTable<AiCarNameSheetSerializableSet>(store, &error)) return error;
+  return {};
+}
 
 void TextLuangerManager::InitDicByLuange(LanguageType lt) {
   if (!LanguageColumnName(lt)) {

@@ -2,6 +2,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/core/Component.h"
@@ -11,6 +12,9 @@
 
 class UIWjTextTag;
 class UIWjTextInt;
+
+// The language whose ISO 639 code is `code` ("fr"), if the text tables have a column for it.
+std::optional<LanguageType> LanguageForCode(std::string_view code);
 
 // The player-facing texts in the chosen language, and the components that show them.
 class TextLuangerManager {
@@ -22,6 +26,10 @@ class TextLuangerManager {
   static inline std::vector<tx::Ref<UIWjTextInt>> textInts;
   static constexpr const char* huanhang = "\n";
 
+  // The first fault of the three text tables, naming file, row and column; "" when they are sound.
+  // A table that cannot be read, or an interface table without a row for every TextTag, is one the
+  // game refuses to start on.
+  static std::string CheckTables(tx::ResourceStore& store);
   static void InitDicByLuange(LanguageType lt);
   static void ChangeLuanage(LanguageType lt);
   static std::optional<std::string> GetStringByTag(TextTag tt);

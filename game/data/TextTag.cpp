@@ -107,7 +107,13 @@ const char* textTagName(TextTag tag) {
     "Upgrade_your_cars_performance",
     "Increase_your_nitrogen_capacity",
     "Y_match",
-    "activated"};
+    "activated",
+    "Message_Progress_cannot_be_saved",
+    "Best_Time",
+    "Privacy_Policy",
+    "Message_Quit_the_game",
+    "Keep_playing",
+    "Title_tagline"};
   int i = static_cast<int>(tag);
   return i >= 0 && i < TextTagCount ? names[i] : "?";
 }

@@ -107,10 +107,16 @@ enum class TextTag {
   Upgrade_your_cars_performance = 102,
   Increase_your_nitrogen_capacity = 103,
   Y_match = 104,
-  activated = 105
+  activated = 105,
+  Message_Progress_cannot_be_saved = 106,
+  Best_Time = 107,
+  Privacy_Policy = 108,
+  Message_Quit_the_game = 109,
+  Keep_playing = 110,
+  Title_tagline = 111
 };
 
-inline constexpr int TextTagCount = 106;
+inline constexpr int TextTagCount = 112;
 
 // Tag names in order, for messages and tools.
 const char* textTagName(TextTag tag);

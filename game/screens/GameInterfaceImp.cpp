@@ -4,9 +4,15 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/ui/Text.h"
+#include "game/common/GameMgr.h"
+#include "game/data/Amount.h"
 #include "game/data/PlayerManager.h"
 #include "game/data/TextLuangerManager.h"
-#include "game/common/GameMgr.h"
+#include "game/race/GameInfoView.h"
+#include "game/screens/CarsView.h"
+#include "game/screens/MapView.h"
+#include "game/screens/SidePanels.h"
 #include "game/ui/MessageWindow.h"
 
 namespace {
@@ -64,14 +70,24 @@ void GameInterfaceImp::AddCoins(int) {
         return;
       case AdGetType::FreeNos:
         grantNos(*pm);
+        // In a race the info overlay counts the charges.
+        if (GameInfoView::Instance && GameInfoView::Instance->txtNos)
+          GameInfoView::Instance->txtNos->setText("X" + std::to_string(pm->Nos()));
         return;
-      case AdGetType::DoubleReward:
-        // The race paid its reward once already; this pays it again and announces the total.
-        pm->AddCoins(allRecond);
-        notice(getText() + std::to_string(2 * allRecond) + coinText());
+      case AdGetType::DoubleReward: {
+        // The race paid its reward once already; this pays it again, once, and announces the total.
+        const int again = allRecond;
+        allRecond = 0;
         if (RewardPanel) tx::engine().destroy(&RewardPanel->object());
         RewardPanel = nullptr;
+        if (again <= 0) {
+          tx::Log::info("double reward confirmed again: the race reward was doubled already");
+          return;
+        }
+        pm->AddCoins(again);
+        notice(getText() + std::to_string(SaturatingAdd(again, again)) + coinText());
         return;
+      }
       default:
         break;
     }
@@ -79,9 +95,15 @@ void GameInterfaceImp::AddCoins(int) {
     switch (kind) {
       case AdGetType::FreeBonus:
         notice("Got 1 Free Chance");
+        if (Bonus::Instance)
+          Bonus::Instance->StartBonus();
+        else
+          tx::Log::warning("free chance: the garage has no lottery strip");
         return;
       case AdGetType::FreeNos:
         grantNos(*pm);
+        if (CarsView::Instance) CarsView::Instance->UpdateNos();
+        if (MapView::Instance) MapView::Instance->UpdateTopText();
         if (action) {
           auto run = std::move(action);
           action = nullptr;
@@ -90,6 +112,8 @@ void GameInterfaceImp::AddCoins(int) {
         return;
       case AdGetType::FreeCoins:
         grantCoins(*pm);
+        if (CarsView::Instance) CarsView::Instance->UpdateCoins();
+        if (MapView::Instance) MapView::Instance->UpdateTopText();
         return;
       default:
         break;

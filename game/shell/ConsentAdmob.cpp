@@ -88,8 +88,8 @@ void ConsentAdmob::onEnable() {
     return;
   }
   adMobEUConsent = *created.value;
-  if (publisherId == PlaceholderPublisherId)
-    tx::Log::warning("consent check uses the placeholder publisher id; set the advertising account's id");
+  if (publisherId == GameSettings::PlaceholderPublisherId)
+    tx::Log::warning("consent check uses the placeholder publisher id; set GameSettings::publisherId");
   auto called = peer.callMethod(*adMobEUConsent, "checkConsentStatus", publisherId);
   if (!called) {
     tx::Log::warning(std::string("consent check not started: ") + called.error);

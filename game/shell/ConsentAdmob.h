@@ -6,6 +6,7 @@
 #include "engine/core/Object.h"
 #include "engine/core/Routine.h"
 #include "engine/platform/Platform.h"
+#include "game/shell/GameSettings.h"
 
 // Finds out once per installation, through the Android-side consent checker, whether the player is
 // in the European Economic Area, and opens the consent dialog while a choice is missing there.
@@ -16,8 +17,6 @@ class ConsentAdmob : public tx::Component {
   static constexpr const char* isLocationInEeaStr = "isLocationInEeaStr";
   static constexpr const char* isShowNonPersonalizedAdRequestsStr = "mShowNonPersonalizedAdRequestsStr";
   static constexpr const char* ConsentClass = "com.admob.eu.consent.AdMobEUConsent";
-  // Stands in until a build is given its advertising account.
-  static constexpr const char* PlaceholderPublisherId = "pub-0000000000000000";
   static constexpr float PollSeconds = 3.0f;
 
   static inline tx::Ref<ConsentAdmob> consentAdmob;
@@ -25,8 +24,9 @@ class ConsentAdmob : public tx::Component {
   static inline bool isShowNonPersonalizedAdRequests = false;
   static inline std::optional<tx::JavaObject> adMobEUConsent;
 
-  // The publisher account identifier of the application's advertising account.
-  std::string publisherId = PlaceholderPublisherId;
+  // The publisher account identifier of the application's advertising account: the build's
+  // setting (GameSettings::publisherId) when the component is made.
+  std::string publisherId = GameSettings::publisherId;
 
   static void setIsLocationInEea(bool b);
   static void setIsShowNonPersonalizedAdRequests(bool b);

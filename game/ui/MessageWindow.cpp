@@ -25,18 +25,23 @@ void MessageWindow::Init() {
   Instance = this;
   object().setActive(false);
   if (tusi) tusi->transform().setLocalScale(tx::Vec3::zero());
-  if (bound.value) return;
-  bound.value = true;
-  // Listeners hold a Ref: a destroyed window leaves its buttons harmless.
-  tx::Ref<MessageWindow> self(this);
-  auto hide = [self] {
-    if (self) self->Hide();
-  };
+  // Each button is bound once, when it is there: a window added to a running scene has none yet at
+  // its first Init, and its screen calls Init again once it has wired them.
   if (btnCanel)
-    btnCanel->onClick.addListener(hide);
+    bindHide(btnCanel, boundCancel.value);
   else
     missingField("btnCanel");
-  if (btnClose) btnClose->onClick.addListener(hide);
+  if (btnClose) bindHide(btnClose, boundClose.value);
+}
+
+void MessageWindow::bindHide(const tx::Ref<tx::Button>& button, tx::Ref<tx::Button>& bound) {
+  if (bound.get() == button.get()) return;
+  bound = button;
+  // Listeners hold a Ref: a destroyed window leaves its buttons harmless.
+  tx::Ref<MessageWindow> self(this);
+  button->onClick.addListener([self] {
+    if (self) self->Hide();
+  });
 }
 
 void MessageWindow::ShowMessageTusi(const std::string& mes) {

@@ -38,8 +38,8 @@ class MessageWindow : public tx::Component {
   // The window is ready as soon as it exists, so every scene that carries one can report through it.
   void onCreate() override { Init(); }
 
-  // Publishes this window, hides it and binds cancel and close. Safe to call again: the buttons are
-  // bound once.
+  // Publishes this window, hides it and binds cancel and close to Hide, each as soon as it is set.
+  // Safe to call again: a button is bound once.
   void Init();
   // The notice face alone with `mes`; a notice already running starts over with the new text.
   void ShowMessageTusi(const std::string& mes);
@@ -53,6 +53,9 @@ class MessageWindow : public tx::Component {
  private:
   tx::Routine ShowTusi();
   void setFace(const tx::Ref<tx::SceneObject>& face, bool on, const char* field);
+  // Makes `button` run Hide, unless it is the one already bound (`bound`).
+  void bindHide(const tx::Ref<tx::Button>& button, tx::Ref<tx::Button>& bound);
 
-  PerInstance<bool> bound;
+  PerInstance<tx::Ref<tx::Button>> boundCancel;  // the buttons Init has bound
+  PerInstance<tx::Ref<tx::Button>> boundClose;
 };

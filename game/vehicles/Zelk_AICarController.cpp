@@ -41,6 +41,12 @@ int mapLapCount() {
   return std::numeric_limits<int>::max();
 }
 
+// Hands out feeler turns to the drivers of one scene, in the order they first look.
+struct FeelerTurns : tx::SceneExtension {
+  explicit FeelerTurns(tx::Scene&) {}
+  int next = 0;
+};
+
 tx::TextLabel3D* labelNamed(tx::SceneObject& info, std::string_view word) {
   for (tx::TextLabel3D* t : info.getComponentsInChildren<tx::TextLabel3D>(true))
     if (t->object().name.find(word) != std::string::npos) return t;
@@ -113,7 +119,7 @@ void Zelk_AICarController::onPhysicsStep() {
   if (std::any_of(zones_.begin(), zones_.end(), [](const ZoneContact& z) { return !z.zone; }))
     RefreshBrakeZone();
   Navigation();
-  if (isRaycast) FixedRaycasts();
+  if (isRaycast && FeelersDue()) FixedRaycasts();
   ApplyTorques();
   Resetting();
   LostTrackCheck();
@@ -217,6 +223,17 @@ void Zelk_AICarController::UpdateNextWaypoint() {
     --nextWaypoint;
     if (nextWaypoint < 0) nextWaypoint = n - 1;
   }
+}
+
+bool Zelk_AICarController::FeelersDue() {
+  if (feelerTurn_ < 0) {
+    tx::Scene* scene = object().scene();
+    feelerTurn_ = scene ? scene->extension<FeelerTurns>().next++ : 0;
+  }
+  const int interval = std::max(1, feelerInterval);
+  const bool due = (feelerSteps_ + feelerTurn_) % interval == 0;
+  feelerSteps_ = (feelerSteps_ + 1) % interval;
+  return due;
 }
 
 void Zelk_AICarController::FixedRaycasts() {

@@ -57,6 +57,10 @@ class Zelk_AICarController : public tx::Component {
   int wideRayLength = 20;
   int tightRayLength = 20;
   int sideRayLength = 3;
+  // The feelers look every feelerInterval-th physics step and hold what they saw in between. The
+  // drivers of a scene take turns in the order they first drive, so the field's rays spread evenly
+  // over the steps. 1 looks every step.
+  int feelerInterval = 3;
   float rayInput = 0.0f;
   bool raycasting = false;
   float resetTime = 0.0f;
@@ -117,6 +121,8 @@ class Zelk_AICarController : public tx::Component {
   // The steps of one physics step, in order.
   void Navigation();
   void FixedRaycasts();
+  // True when this physics step is the driver's turn to cast its feelers; counts the step.
+  bool FeelersDue();
   void ApplyTorques();
   void Resetting();
   // The two safety nets (see offRoadResetTime, stuckResetTime).
@@ -164,6 +170,8 @@ class Zelk_AICarController : public tx::Component {
   void RefreshBrakeZone();
 
   std::vector<ZoneContact> zones_;
+  int feelerTurn_ = -1;  // taken at the first step the feelers run
+  int feelerSteps_ = 0;
   int lastPointNum_ = 0;
   bool warnedUnranked_ = false;
 };

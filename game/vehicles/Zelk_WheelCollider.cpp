@@ -30,6 +30,8 @@ void Zelk_WheelCollider::Init(Zelk_Skidmarks* marks, const tx::SceneObject* grou
   }
 
   if (rigid) wheelCollider->setMass(rigid->mass() / 15.0f);
+  // Cars drive on the track, never on each other: the ground ray skips every body.
+  wheelCollider->setStaticGroundOnly(true);
   forwardFrictionCurve = wheelCollider->forwardFriction();
   sidewaysFrictionCurve = wheelCollider->sidewaysFriction();
   if (carController) {
@@ -262,14 +264,12 @@ void Zelk_WheelCollider::WheelHight() {
   const float reach = (wc->suspensionDistance() + wc->radius()) * scale;
   tx::Transform& mesh = wheelModel->transform();
 
-  tx::RigidBody* body = wc->attachedRigidbody();
-  if (!body) body = object().getComponentInParent<tx::RigidBody>();
   tx::PhysicsWorld* world = object().scene() ? &object().scene()->extension<tx::PhysicsWorld>() : nullptr;
   std::optional<tx::RaycastHit> hit;
   if (world) {
-    // The car's own colliders and triggers do not count as ground.
-    hit = world->raycastIgnoring(body, centre, -up, reach, tx::kDefaultRaycastLayers,
-                                 tx::QueryTriggers::Ignore);
+    // Ground is static; the car's own colliders (static while its body is off) and triggers are not.
+    hit = world->raycast(centre, -up, reach, tx::kDefaultRaycastLayers, tx::QueryTriggers::Ignore,
+                         tx::QueryBodies::Ignore);
     if (hit && hit->collider && hit->collider->transform().isChildOf(*transform().root())) hit.reset();
   }
   if (hit) {

@@ -87,3 +87,46 @@ TEST(Cli, TestModeUnlocksEveryCarAndEpisode) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Cli, AHeadlessScreenshotIsRefused) {
+  std::string dir = makeTempDir("shot");
+  TarvixRun r =
+      runTarvix({"--headless", "--screenshot", dir + "/x.png", "--frames", "2", "--prefs", dir + "/p.db"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("--screenshot needs a window; leave out --headless"), std::string::npos) << r.err;
+  EXPECT_FALSE(fs::exists(dir + "/x.png"));
+  fs::remove_all(dir);
+}
+
+TEST(Cli, ATooLargeNumberSaysTheAllowedRange) {
+  TarvixRun r = runTarvix({"--headless", "--frames", "99999999999999999999"});
+  EXPECT_EQ(r.status, 2);
+  EXPECT_NE(r.err.find("--frames takes a whole number from 0 to 2147483647, not '99999999999999999999'"),
+            std::string::npos)
+      << r.err;
+}
+
+// Same seed and options, a fresh preference file each time: the same bytes on standard output,
+// scene load and navigation mesh included. The runs share a private cache folder, so a mesh the first
+// run stores and the second reads back must not change a byte either.
+TEST(Cli, ATrackDemoPrintsTheSameOutputEveryRun) {
+  std::string cache = makeTempDir("repeat-cache");
+  std::string out[2];
+  for (std::string& o : out) {
+    std::string dir = makeTempDir("repeat");
+    TarvixRun r = runTarvix({"--headless", "--track-demo", "1", "--frames", "400", "--seed", "7", "--prefs",
+                             dir + "/prefs.db", "--print-prefs"},
+                            {"TARVIX_CACHE_DIR=" + cache});
+    fs::remove_all(dir);
+    ASSERT_EQ(r.status, 0) << r.err;
+    o = r.out;
+  }
+  fs::remove_all(cache);
+  EXPECT_NE(out[0].find("navigation mesh"), std::string::npos) << out[0];
+  EXPECT_NE(out[0].find("\"event\":\"laps\""), std::string::npos) << out[0];
+  EXPECT_TRUE(out[0] == out[1]) << firstDifference(out[0], out[1]);
+}
+
+}  // namespace

@@ -21,6 +21,7 @@
 #include "engine/physics/Layers.h"
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/prefs/PrefStore.h"
+#include "engine/ui/Sprite.h"
 #include "game/data/TextLuangerManager.h"
 #include "game/shell/PoolManager.h"
 #include "game/vehicles/RankWaypointsContainer.h"
@@ -33,6 +34,9 @@ constexpr float kStep = 0.02f;
 constexpr int kLaps = 3;
 constexpr float kMaxStuckSeconds = 10.0f;
 constexpr float kMaxRaceSeconds = 600.0f;
+// Safety-net resets a car may need in a race: brake zones keep every car on the road, bar a rare
+// crash in the pack.
+constexpr int kMaxPutBacksPerCar = 1;
 
 // The laps a car must have after passing `passes` ranking waypoints from the grid: the first crossing
 // of the start line starts the race, every later one ends a lap, and so does every crossing of a
@@ -59,6 +63,7 @@ class RaceIntegration : public ::testing::TestWithParam<int> {
     store.reset();
     store.setRoot(TARVIX_ASSETS_DIR);
     tx::registerAudioLoaders(store);
+    tx::registerSpriteLoaders(store);  // the race scene's panels
     tx::AudioSystem::get().useSilent();
     tx::PrefStore::openInMemory();
     tx::Random::seed(20240601);
@@ -92,6 +97,23 @@ TEST_P(RaceIntegration, SevenOpponentsFinishThreeLapsInWaypointOrder) {
   for (auto* c : cars)
     if (!c->isPlayer) opponents.push_back(c);
   ASSERT_EQ(opponents.size(), 7u);
+
+  // Whose safety net logged each reset: at the moment it logs, the car's own timer stands at its limit.
+  std::map<const Zelk_AICarController*, int> putBacks;
+  int unowned = 0;
+  struct Sink {
+    int handle;
+    ~Sink() { tx::Log::removeSink(handle); }  // also when an assertion ends the race early
+  } sink{tx::Log::addSink([&](const tx::LogEntry& e) {
+    if (e.text.find("back to ranking waypoint") == std::string::npos) return;
+    for (auto* c : cars)
+      if (e.text.rfind("'" + c->object().name + "'", 0) == 0 &&
+          (c->offRoadTime >= c->offRoadResetTime || c->noProgressTime >= c->stuckResetTime)) {
+        ++putBacks[c];
+        return;
+      }
+    ++unowned;
+  })};
 
   std::map<const Zelk_AICarController*, int> lastPoints;
   std::map<const Zelk_AICarController*, float> stillFor, worstStill;
@@ -136,11 +158,15 @@ TEST_P(RaceIntegration, SevenOpponentsFinishThreeLapsInWaypointOrder) {
     EXPECT_GE(c->lap, startLap + kLaps) << c->racername << " (" << c->carname << ") after " << t << " s";
     EXPECT_LE(worstStill[c], kMaxStuckSeconds) << c->racername << " (" << c->carname << ") stood still";
   }
-  int putBack = 0;
-  for (const auto& e : log.entries()) {
-    if (e.level != tx::LogLevel::Info) ADD_FAILURE() << e.text;
-    if (e.text.find("back to ranking waypoint") != std::string::npos) ++putBack;
+  int putBack = unowned;
+  for (auto* c : cars) {
+    putBack += putBacks[c];
+    EXPECT_LE(putBacks[c], kMaxPutBacksPerCar)
+        << c->racername << " (" << c->carname << ") was put back on the track " << putBacks[c] << " times";
   }
+  EXPECT_EQ(unowned, 0) << "a reset no car of the field owns";
+  for (const auto& e : log.entries())
+    if (e.level != tx::LogLevel::Info) ADD_FAILURE() << e.text;
   RecordProperty("simulated_seconds", std::to_string(t));
   // Drivers that lost the track and were put back on it by their safety nets.
   RecordProperty("put_back", putBack);

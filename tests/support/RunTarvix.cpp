@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 
 extern char** environ;
 
@@ -31,7 +32,7 @@ std::string makeTempDir(const std::string& tag) {
   return dir.string();
 }
 
-TarvixRun runTarvix(const std::vector<std::string>& args) {
+TarvixRun runTarvix(const std::vector<std::string>& args, const std::vector<std::string>& env) {
   std::string dir = makeTempDir("run");
   std::string outPath = dir + "/out", errPath = dir + "/err";
   posix_spawn_file_actions_t fa;
@@ -44,9 +45,27 @@ TarvixRun runTarvix(const std::vector<std::string>& args) {
   std::vector<char*> cargv;
   for (auto& a : argv) cargv.push_back(a.data());
   cargv.push_back(nullptr);
+  auto nameOf = [](std::string_view var) { return var.substr(0, var.find('=') + 1); };
+  // Runs start from a known locale (the first start picks its language from it) unless a test says otherwise.
+  std::vector<std::string> vars = env;
+  for (const char* pinned : {"LANG=C.UTF-8", "LC_ALL=", "LC_MESSAGES="}) {
+    bool given = false;
+    for (const std::string& v : env) given |= nameOf(v) == nameOf(pinned);
+    if (!given) vars.emplace_back(pinned);
+  }
+  for (char** e = environ; *e; ++e) {
+    bool pinned = nameOf(*e) == "LANG=" || nameOf(*e) == "LC_ALL=" || nameOf(*e) == "LC_MESSAGES=";
+    if (pinned) continue;
+    bool replaced = false;
+    for (const std::string& v : env) replaced |= nameOf(v) == nameOf(*e);
+    if (!replaced) vars.emplace_back(*e);
+  }
+  std::vector<char*> cenv;
+  for (auto& v : vars) cenv.push_back(v.data());
+  cenv.push_back(nullptr);
   TarvixRun run;
   pid_t pid = 0;
-  if (posix_spawn(&pid, TARVIX_BINARY, &fa, nullptr, cargv.data(), environ) == 0) {
+  if (posix_spawn(&pid, TARVIX_BINARY, &fa, nullptr, cargv.data(), cenv.data()) == 0) {
     int st = 0;
     waitpid(pid, &st, 0);
     run.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
@@ -56,4 +75,16 @@ TarvixRun runTarvix(const std::vector<std::string>& args) {
   run.err = slurp(errPath);
   std::filesystem::remove_all(dir);
   return run;
+}
+
+std::string firstDifference(const std::string& a, const std::string& b) {
+  if (a == b) return "";
+  std::istringstream ia(a), ib(b);
+  std::string la, lb;
+  for (int n = 1;; ++n) {
+    bool ha = static_cast<bool>(std::getline(ia, la)), hb = static_cast<bool>(std::getline(ib, lb));
+    if (!ha && !hb) return "the outputs differ only in their last newline";
+    if (!ha || !hb || la != lb)
+      return "line " + std::to_string(n) + ":\n  " + (ha ? la : "(none)") + "\n  " + (hb ? lb : "(none)");
+  }
 }

@@ -414,6 +414,31 @@ def track6():
         ],
     }
 
+# Top speed (km/h) of the fastest car that races each layout: the fastest opponent any map fields there
+# plus the 20 km/h of its nitro, rounded up to 5 (the tutorial: the starter car alone, fully upgraded,
+# with nitro). Brake zones are sized for it; tests/content/track_brake_zones_test.cpp checks it against
+# the game tables, so a faster rival on a map asks for a higher value here.
+FASTEST_CAR = {
+    "Harbor Loop": 230, "Harbor Infield": 275, "Harbor Tutorial": 200,
+    "Pinewood Esses": 230,
+    "Saltflat Hairpin": 235, "Saltflat Long Run": 200,
+    "Crossover Bridge": 265,
+    "Neon Blocks": 225, "Neon Downtown": 240,
+    "Eagle Pass": 285,
+}
+
+def with_fastest_car(data):
+    """Each layout with its fastestCar, written after its start."""
+    def one(lay):
+        out = {}
+        for k, v in lay.items():
+            out[k] = v
+            if k == "start":
+                out["fastestCar"] = FASTEST_CAR[lay["name"]]
+        return out
+    data["layouts"] = [one(lay) for lay in data["layouts"]]
+    return data
+
 def all_tracks():
     yield 'track1', track1()
     yield 'track2', track2()
@@ -442,4 +467,4 @@ def dump(name, data):
 
 if __name__ == '__main__':
     for name, data in all_tracks():
-        dump(name, data)
+        dump(name, with_fastest_car(data))

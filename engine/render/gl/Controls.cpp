@@ -176,4 +176,8 @@ void Controls::pointerUp(int id, Vec2 p) {
   Input::get().touches.push_back({id, p, delta, TouchPhase::Ended});
 }
 
+void Controls::wheel(float notches) {
+  if (std::isfinite(notches)) Input::get().scrollDelta += notches;
+}
+
 }  // namespace tx::gl

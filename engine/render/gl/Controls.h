@@ -45,6 +45,9 @@ class Controls {
   void pointerDown(int id, Vec2 position);
   void pointerMove(int id, Vec2 position);
   void pointerUp(int id, Vec2 position);
+  // Mouse-wheel notches (SDL's wheel y: positive away from the player), added to this frame's
+  // Input::scrollDelta.
+  void wheel(float notches);
 
   // Once per frame before it runs: eases the tilt by the real time passed and writes it.
   void update(float realSeconds);

@@ -149,8 +149,7 @@ CameraView CameraView::of(const Camera& camera, float aspect) {
   v.view = Mat4::scale({1, 1, -1}) * camToWorld.inverseAffine();
   float nearClip = camera.nearClip > 1e-4f ? camera.nearClip : 1e-4f;
   float farClip = camera.farClip > nearClip + 1e-3f ? camera.farClip : nearClip + 1e-3f;
-  float fov = clamp(camera.fieldOfView, 1.0f, 179.0f);
-  v.projection = Mat4::perspective(fov, v.aspect, nearClip, farClip);
+  v.projection = Mat4::perspective(camera.verticalFieldOfView(v.aspect), v.aspect, nearClip, farClip);
   v.viewProjection = v.projection * v.view;
   // Gribb-Hartmann plane extraction from the combined matrix.
   const Mat4& m = v.viewProjection;

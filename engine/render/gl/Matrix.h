@@ -58,6 +58,9 @@ struct CameraView {
   // World point to pixel coordinates of a viewport of the given size (origin bottom-left); false
   // when the point is behind the camera.
   bool worldToViewport(const Vec3& world, float width, float height, Vec2& out, float* depth = nullptr) const;
+  // Pixels one world unit spans one metre in front of the camera, in a viewport `height` pixels high
+  // (a thing of size s at distance d is s * pixelsPerUnitAtOne / d pixels tall).
+  float pixelsPerUnitAtOne(float height) const { return height * 0.5f * projection.at(1, 1); }
 };
 
 }  // namespace tx::gl

@@ -122,7 +122,8 @@ struct Renderer::Impl {
                  int vpHeight);
   void drawMeshes(const CameraView& view, const Camera& camera, const SceneParts& parts);
   void drawParticles(const CameraView& view, const Camera& camera, const SceneParts& parts, int vpHeight);
-  void drawLabels(const CameraView& view, const Camera& camera, const SceneParts& parts, int vpHeight);
+  void drawLabels(const CameraView& view, const Camera& camera, const SceneParts& parts, int vpWidth,
+                  int vpHeight);
   void drawFlares(const CameraView& view, const Camera& camera, const SceneParts& parts, int vpWidth,
                   int vpHeight);
   void easeFlares(const SceneParts& parts);

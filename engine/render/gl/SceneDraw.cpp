@@ -1,6 +1,7 @@
 // The camera pass: meshes, skid marks, particles, 3D labels and lens flares.
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
@@ -93,7 +94,7 @@ void Renderer::Impl::drawScene(const CameraView& view, const Camera& cam, const 
   glDepthFunc(GL_LEQUAL);
   drawMeshes(view, cam, parts);
   drawParticles(view, cam, parts, h);
-  drawLabels(view, cam, parts, h);
+  drawLabels(view, cam, parts, w, h);
   drawFlares(view, cam, parts, w, h);
   glDisable(GL_DEPTH_TEST);
   glDepthMask(GL_TRUE);
@@ -241,7 +242,7 @@ void Renderer::Impl::drawParticles(const CameraView& view, const Camera& cam, co
   }
   point.use();
   point.setMat4("uViewProj", view.viewProjection.m.data());
-  point.set("uPixelsPerUnit", static_cast<float>(vpHeight) * 0.5f * view.projection.at(1, 1));
+  point.set("uPixelsPerUnit", view.pixelsPerUnitAtOne(static_cast<float>(vpHeight)));
   glBindVertexArray(pointVao);
   glBindBuffer(GL_ARRAY_BUFFER, pointVbo);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(),
@@ -263,22 +264,58 @@ void Renderer::Impl::drawParticles(const CameraView& view, const Camera& cam, co
   glBindVertexArray(0);
 }
 
+namespace {
+
+// The size floor a label is drawn under: the nearest enabled LabelSizeFloor on it or above it.
+LabelSizeFloor* sizeFloorOf(TextLabel3D& label) {
+  for (Transform* t = &label.transform(); t; t = t->parent())
+    if (auto* f = t->object().getComponent<LabelSizeFloor>(); f && f->isActiveAndEnabled()) return f;
+  return nullptr;
+}
+
+}  // namespace
+
 void Renderer::Impl::drawLabels(const CameraView& view, const Camera& cam, const SceneParts& parts,
-                                int vpHeight) {
+                                int vpWidth, int vpHeight) {
   if (parts.labels.empty()) return;
   std::vector<float> data;
   std::vector<std::pair<int, GLint>> runs;  // atlas page, vertex count
-  float pixelsPerUnitAtOne = static_cast<float>(vpHeight) * 0.5f * view.projection.at(1, 1);
+  float pixelsPerUnitAtOne = view.pixelsPerUnitAtOne(static_cast<float>(vpHeight));
+  float shortSide = static_cast<float>(std::min(vpWidth, vpHeight));
+  auto drawn = [&](const TextLabel3D* label) {
+    return !label->text.empty() && label->fontSize > 0 && layerVisible(cam, label->object());
+  };
+  auto emOf = [](const TextLabel3D* label, const Mat4& model) {
+    return label->emSize() * Vec3{model.at(0, 1), model.at(1, 1), model.at(2, 1)}.length();
+  };
+  // Labels under one size floor grow by one factor, set by the smallest of them.
+  std::unordered_map<LabelSizeFloor*, float> smallestEm, floorScale;
   for (TextLabel3D* label : parts.labels) {
-    if (label->text.empty() || label->fontSize <= 0 || !layerVisible(cam, label->object())) continue;
+    if (!drawn(label)) continue;
+    if (LabelSizeFloor* f = sizeFloorOf(*label)) {
+      float em = emOf(label, worldMatrix(label->transform()));
+      auto [it, fresh] = smallestEm.emplace(f, em);
+      if (!fresh) it->second = std::min(it->second, em);
+    }
+  }
+  for (auto [f, em] : smallestEm) {
+    float d = std::max((f->transform().position() - view.position).length(), 0.01f);
+    floorScale[f] = f->scaleAt(d, em, pixelsPerUnitAtOne, shortSide);
+  }
+  for (TextLabel3D* label : parts.labels) {
+    if (!drawn(label)) continue;
     Mat4 model = worldMatrix(label->transform());
+    if (LabelSizeFloor* f = sizeFloorOf(*label); f && floorScale[f] > 1.0f) {
+      Vec3 p = f->transform().position();
+      model = Mat4::translation(p) * Mat4::scale(Vec3::one() * floorScale[f]) * Mat4::translation(-p) * model;
+    }
     Vec3 pos{model.at(0, 3), model.at(1, 3), model.at(2, 3)};
     float unit = label->characterSize * 0.1f;  // world units per layout unit
-    float scaleY = Vec3{model.at(0, 1), model.at(1, 1), model.at(2, 1)}.length();
+    float em = emOf(label, model);
     float distance = std::max((pos - view.position).length(), 0.01f);
-    if (!view.sphereVisible(pos, label->emSize() * scaleY * static_cast<float>(label->text.size()))) continue;
+    if (!view.sphereVisible(pos, em * static_cast<float>(label->text.size()))) continue;
     // Glyph pictures at about the size the label has on screen, in steps so the atlas stays small.
-    float emPixels = label->emSize() * scaleY * pixelsPerUnitAtOne / distance;
+    float emPixels = em * pixelsPerUnitAtOne / distance;
     if (emPixels < 1.5f) continue;
     float px = std::clamp(std::ceil(emPixels / 4.0f) * 4.0f, 8.0f, 128.0f);
     float pixelsPerLayoutUnit = px / static_cast<float>(label->fontSize);
@@ -308,32 +345,55 @@ void Renderer::Impl::drawLabels(const CameraView& view, const Camera& cam, const
     float shiftX = a % 3 == 0 ? -xMin : (a % 3 == 1 ? -(xMin + xMax) * 0.5f : -xMax);
     float shiftY = a / 3 == 0 ? 0.0f : (a / 3 == 1 ? -lay.contentHeight * 0.5f : -lay.contentHeight);
     const float inv = 1.0f / GlyphAtlas::kPageSize;
+    struct Quad {
+      float x0, y0, x1, y1;  // in the label's plane: left, bottom, right, top
+      float u0, v0, u1, v1;
+      Color color;
+      int page;
+    };
+    std::vector<Quad> quads;
     for (const LaidGlyph& g : lay.glyphs) {
       int gpx = glyphPixelSize(g.size, pixelsPerLayoutUnit);
       if (gpx < 2 || !g.face) continue;
       const AtlasGlyph& ag = atlas.glyph(*g.face, g.glyph, gpx, g.emboldened, g.slanted);
       if (ag.empty) continue;
       float k = g.size / static_cast<float>(gpx);
-      float lx0 = (g.x + static_cast<float>(ag.left) * k + shiftX) * unit;
-      float lx1 = lx0 + static_cast<float>(ag.width) * k * unit;
-      float ly0 = -(g.y - static_cast<float>(ag.top) * k + shiftY) * unit;  // top
-      float ly1 = ly0 - static_cast<float>(ag.height) * k * unit;
-      Vec3 p00 = model.transformPoint({lx0, ly1, 0}), p01 = model.transformPoint({lx0, ly0, 0});
-      Vec3 p11 = model.transformPoint({lx1, ly0, 0}), p10 = model.transformPoint({lx1, ly1, 0});
-      float u0 = static_cast<float>(ag.x) * inv, u1 = static_cast<float>(ag.x + ag.width) * inv;
-      float v0 = static_cast<float>(ag.y) * inv, v1 = static_cast<float>(ag.y + ag.height) * inv;
-      const Color& c =
+      Quad q;
+      q.x0 = (g.x + static_cast<float>(ag.left) * k + shiftX) * unit;
+      q.x1 = q.x0 + static_cast<float>(ag.width) * k * unit;
+      q.y1 = -(g.y - static_cast<float>(ag.top) * k + shiftY) * unit;  // top
+      q.y0 = q.y1 - static_cast<float>(ag.height) * k * unit;
+      q.u0 = static_cast<float>(ag.x) * inv, q.u1 = static_cast<float>(ag.x + ag.width) * inv;
+      q.v0 = static_cast<float>(ag.y) * inv, q.v1 = static_cast<float>(ag.y + ag.height) * inv;
+      q.color =
           static_cast<size_t>(g.run) < runsIn.size() ? runsIn[static_cast<size_t>(g.run)].color : g.color;
+      q.page = ag.page;
+      quads.push_back(q);
+    }
+    auto emit = [&](const Quad& q, float dx, float dy, const Color& c) {
+      Vec3 p00 = model.transformPoint({q.x0 + dx, q.y0 + dy, 0}),
+           p01 = model.transformPoint({q.x0 + dx, q.y1 + dy, 0});
+      Vec3 p11 = model.transformPoint({q.x1 + dx, q.y1 + dy, 0}),
+           p10 = model.transformPoint({q.x1 + dx, q.y0 + dy, 0});
       auto vert = [&](const Vec3& p, float u, float v) {
         data.insert(data.end(), {p.x, p.y, p.z, u, v, c.r, c.g, c.b, c.a});
       };
-      vert(p00, u0, v1), vert(p01, u0, v0), vert(p11, u1, v0);
-      vert(p00, u0, v1), vert(p11, u1, v0), vert(p10, u1, v1);
-      if (!runs.empty() && runs.back().first == ag.page)
+      vert(p00, q.u0, q.v1), vert(p01, q.u0, q.v0), vert(p11, q.u1, q.v0);
+      vert(p00, q.u0, q.v1), vert(p11, q.u1, q.v0), vert(p10, q.u1, q.v1);
+      if (!runs.empty() && runs.back().first == q.page)
         runs.back().second += 6;
       else
-        runs.push_back({ag.page, 6});
+        runs.push_back({q.page, 6});
+    };
+    // The shadow of the whole text first, so no glyph's shadow falls on its neighbour.
+    if (label->shadowColor.a > 0) {
+      float d = label->emSize() * TextLabel3D::kShadowOffset;
+      for (const Quad& q : quads)
+        emit(q, d, -d,
+             {label->shadowColor.r, label->shadowColor.g, label->shadowColor.b,
+              label->shadowColor.a * q.color.a});
     }
+    for (const Quad& q : quads) emit(q, 0, 0, q.color);
   }
   if (data.empty()) return;
   syncAtlas();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -155,6 +156,34 @@ TEST(OggDecode, CommittedToneDecodesToItsLengthAndPitch) {
   for (int16_t s : clip->samples()) peak = std::max(peak, std::abs(static_cast<int>(s)));
   EXPECT_GT(peak, 12000);  // -6 dB of full scale, give or take the codec
   EXPECT_LT(peak, 20000);
+}
+
+TEST(OggDecode, TheHeaderGivesTheLengthAndTheSamplesWaitForFirstUse) {
+  auto clip = AudioClip::loadOgg(kData / "tone440.ogg");
+  EXPECT_FALSE(clip->decoded());
+  EXPECT_EQ(clip->frames(), 11025u);
+  EXPECT_DOUBLE_EQ(clip->lengthSeconds(), 0.5);
+  const std::vector<int16_t>& first = clip->samples();
+  EXPECT_TRUE(clip->decoded());
+  EXPECT_EQ(first.size(), 11025u);
+  EXPECT_EQ(&clip->samples(), &first) << "decoded once";
+  EXPECT_EQ(AudioClip::loadOgg(kData / "tone440.ogg")->samples(), first);
+}
+
+TEST(OggDecode, AFileThatNoLongerDecodesIsAnErrorNamingItAndSilence) {
+  TempDir dir;
+  const fs::path file = dir.path() / "Sound/tone.ogg";
+  fs::copy_file(kData / "tone440.ogg", file);
+  auto clip = AudioClip::loadOgg(file);
+  dir.write("Sound/tone.ogg", std::vector<uint8_t>(500, 0x5A));  // replaced before its first use
+  tx::LogCapture log;
+  const std::vector<int16_t>& s = clip->samples();
+  EXPECT_TRUE(log.contains(tx::LogLevel::Error, file.string()));
+  EXPECT_TRUE(log.contains(tx::LogLevel::Error, "not Ogg Vorbis"));
+  EXPECT_EQ(s.size(), 11025u) << "as long as the header said";
+  EXPECT_TRUE(std::all_of(s.begin(), s.end(), [](int16_t v) { return v == 0; }));
+  clip->samples();
+  EXPECT_EQ(log.count(tx::LogLevel::Error), 1) << "logged once";
 }
 
 TEST(AudioLoaders, StoreLoadsBothFormatsAndNamesBrokenFiles) {

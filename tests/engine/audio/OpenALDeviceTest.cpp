@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
 
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
@@ -77,7 +83,46 @@ std::shared_ptr<tx::AudioClip> silence(double seconds) {
   std::_Exit(0);
 }
 
+// Through the ALSA backend, which on a machine without a sound card prints ALSA's and OpenAL's own
+// errors; whatever the machine has, none of their lines may reach the terminal.
+[[noreturn]] void quietChild(const char* logFile) {
+  unsetenv("ALSOFT_LOGLEVEL");
+  setenv("ALSOFT_DRIVERS", "alsa", 1);
+  tx::Engine::reset();
+  int saved = dup(2);
+  int file = open(logFile, O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  if (saved < 0 || file < 0) std::_Exit(2);
+  dup2(file, 2);
+  tx::AudioSystem::get().useOpenAL();  // opens or falls back; either way the libraries stay quiet
+  dup2(saved, 2);
+  const char* level = std::getenv("ALSOFT_LOGLEVEL");
+  if (!level || std::string(level) != "0") std::_Exit(3);
+  std::stringstream printed;
+  printed << std::ifstream(logFile).rdbuf();
+  if (printed.str().find("ALSA lib") != std::string::npos) std::_Exit(4);
+  if (printed.str().find("AL lib") != std::string::npos) std::_Exit(5);
+  std::_Exit(0);
+}
+
+// A log level the developer chose is theirs.
+[[noreturn]] void chosenLevelChild() {
+  setenv("ALSOFT_LOGLEVEL", "2", 1);
+  setenv("ALSOFT_DRIVERS", "null", 1);
+  tx::Engine::reset();
+  tx::AudioSystem::get().useOpenAL();
+  const char* level = std::getenv("ALSOFT_LOGLEVEL");
+  std::_Exit(level && std::string(level) == "2" ? 0 : 2);
+}
+
 }  // namespace
+
+TEST(OpenALDevice, TheSoundLibrariesOwnErrorsStayOutOfTheTerminal) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  std::string log = testing::TempDir() + "openal-quiet-" + std::to_string(getpid()) + ".txt";
+  EXPECT_EXIT(quietChild(log.c_str()), testing::ExitedWithCode(0), "");
+  std::remove(log.c_str());
+  EXPECT_EXIT(chosenLevelChild(), testing::ExitedWithCode(0), "");
+}
 
 TEST(OpenALDevice, FailingToOpenWarnsOnceAndFallsBackToSilent) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");

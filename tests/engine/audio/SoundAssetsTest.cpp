@@ -58,6 +58,7 @@ TEST(SoundAssets, EveryGameClipDecodes) {
     SCOPED_TRACE(name);
     auto clip = store.load<tx::AudioClip>(name);
     ASSERT_TRUE(clip);
+    EXPECT_FALSE(clip->decoded()) << "loading reads the header only";
     EXPECT_EQ(clip->channels(), 1);
     EXPECT_GE(clip->length(), 20.0f);
     EXPECT_LE(clip->length(), 40.0f);
@@ -66,6 +67,7 @@ TEST(SoundAssets, EveryGameClipDecodes) {
     SCOPED_TRACE(e);
     auto clip = store.load<tx::AudioClip>("Sound/" + e);
     ASSERT_TRUE(clip);
+    EXPECT_FALSE(clip->decoded()) << "loading reads the header only";
     EXPECT_EQ(clip->channels(), 1);
     EXPECT_TRUE(clip->sampleRate() == 22050 || clip->sampleRate() == 44100);
     EXPECT_GT(clip->length(), 0.03f);

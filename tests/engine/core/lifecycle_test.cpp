@@ -237,3 +237,106 @@ TEST_F(LifecycleTest, ComponentsAddedAtRunTimeWakeAtOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// Only onStart and onLateFrame of its own; the other frame hooks are Component's empty ones.
+class StartAndLate : public tx::Component {
+  TX_COMPONENT(StartAndLate)
+ public:
+  explicit StartAndLate(std::string l = "sl") : label(std::move(l)) {}
+  std::string label;
+  void onStart() override { note(label + ".onStart"); }
+  void onLateFrame() override { note(label + ".onLateFrame"); }
+};
+
+// Overrides no hook at all.
+class Inert : public tx::Component {
+  TX_COMPONENT(Inert)
+};
+
+// A base that overrides a hook, and a type that inherits the override.
+class FrameBase : public tx::Component {
+ public:
+  void onFrame() override { note("base.onFrame"); }
+};
+class InheritsFrame : public FrameBase {
+  TX_COMPONENT(InheritsFrame)
+};
+
+// A subclass that does not repeat the macro: its hooks cannot be told from its base's.
+class InertWithFrame : public Inert {
+ public:
+  void onFrame() override { note("unmarked.onFrame"); }
+};
+
+}  // namespace
+
+TEST_F(LifecycleTest, EachTypeNamesTheFrameHooksItOverrides) {
+  using tx::EngineList;
+  using tx::frameHookBit;
+  struct Case {
+    const char* type;
+    std::unique_ptr<tx::Component> component;
+    tx::FrameHooks want;
+  };
+  Case cases[] = {
+      {"Probe", std::make_unique<Probe>(), tx::kAllFrameHooks},
+      {"StartAndLate", std::make_unique<StartAndLate>(), frameHookBit(EngineList::LateFrame)},
+      {"Inert", std::make_unique<Inert>(), 0},
+      {"InheritsFrame", std::make_unique<InheritsFrame>(), frameHookBit(EngineList::Frame)},
+      {"InertWithFrame", std::make_unique<InertWithFrame>(), tx::kAllFrameHooks},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.component->frameHooks(), c.want) << c.type;
+}
+
+TEST_F(LifecycleTest, ComponentsWithoutAHookStillStartAndKeepCreationOrder) {
+  loadNow("S", [](tx::Scene& s) {
+    SceneObject* o = s.createObject("O");
+    o->addComponent<Probe>("a");
+    o->addComponent<StartAndLate>("b");
+    o->addComponent<Inert>();
+    o->addComponent<InheritsFrame>();
+    o->addComponent<InertWithFrame>();
+    s.createObject("P")->addComponent<Probe>("c");
+  });
+  frame();
+  auto startsAndLates = [] {
+    std::vector<std::string> out;
+    for (auto& l : journal())
+      if (l.find("onStart") != std::string::npos || l.find("onLateFrame") != std::string::npos) out.push_back(l);
+    return out;
+  };
+  EXPECT_EQ(startsAndLates(), (std::vector<std::string>{"a.onStart", "b.onStart", "c.onStart", "a.onLateFrame",
+                                                        "b.onLateFrame", "c.onLateFrame", "a.onLateFrame",
+                                                        "b.onLateFrame", "c.onLateFrame"}));
+  const std::vector<std::string> frames = {"a.onFrame", "base.onFrame", "unmarked.onFrame", "c.onFrame"};
+  std::vector<std::string> seen;
+  for (auto& l : journal())
+    if (l.find("onFrame") != std::string::npos) seen.push_back(l);
+  std::vector<std::string> twice = frames;
+  twice.insert(twice.end(), frames.begin(), frames.end());
+  EXPECT_EQ(seen, twice);
+}
+
+TEST_F(LifecycleTest, AComponentEnabledLaterStartsThenInItsCreationPlace) {
+  StartAndLate* late = nullptr;
+  loadNow("S", [&](tx::Scene& s) {
+    SceneObject* o = s.createObject("O");
+    late = o->addComponent<StartAndLate>("late");
+    late->setEnabled(false);
+    o->addComponent<StartAndLate>("early");
+  });
+  frame();
+  EXPECT_FALSE(saw("late.onStart"));
+  late->setEnabled(true);
+  tx::SceneObject* added = eng().activeScene()->createObject("Added");
+  added->addComponent<StartAndLate>("added");
+  journal().clear();
+  frame();
+  EXPECT_EQ(linesOf("late.onStart").size(), 1u);
+  std::vector<std::string> lates;
+  for (auto& l : journal())
+    if (l.find("onLateFrame") != std::string::npos) lates.push_back(l);
+  EXPECT_EQ(lates, (std::vector<std::string>{"late.onLateFrame", "early.onLateFrame", "added.onLateFrame"}));
+}

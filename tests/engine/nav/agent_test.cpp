@@ -91,6 +91,22 @@ TEST_F(AgentTest, SelfMovingAgentMovesAndTurnsItsObject) {
   EXPECT_LT(a->velocity().length(), 0.01f) << "stopped at the end";
 }
 
+TEST_F(AgentTest, AnObjectCreepingByLessThanAMillimetreAStepIsStillFollowed) {
+  Soup s = navtest::strip(-50, 50, 8.0f);
+  ASSERT_TRUE(world->build(s.vertices, s.indices));
+  NavAgent* a = agentAt("Creeper", {0, 0, 0}, false);
+  ASSERT_TRUE(a->setDestination({40, 0, 0}));
+  Transform& t = a->object().transform();
+  for (int i = 0; i < 100; ++i) {
+    t.setPosition(t.position() + Vec3{0.0004f, 0, 0});
+    step();
+    ASSERT_TRUE(a->setDestination({40, 0, 0}));
+  }
+  EXPECT_NEAR(t.position().x, 0.04f, 1e-4f);
+  EXPECT_NEAR(a->nextPosition().x, t.position().x, 1e-3f) << "a millimetre behind at most";
+  EXPECT_NEAR(a->remainingDistance(), 40.0f - a->nextPosition().x, 0.01f);
+}
+
 TEST_F(AgentTest, NavigatorOnACarFollowsTheRingRoad) {
   const float r = 1500.0f / (2 * kPi), w = 12.0f;
   Soup s = navtest::ring(r, w, 256);

@@ -1,6 +1,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,29 @@ class PhysicsTest : public ::testing::Test {
     auto* mc = g->addComponent<tx::MeshCollider>();
     mc->setMesh({{-half, 0, -half}, {half, 0, -half}, {half, 0, half}, {-half, 0, half}}, {0, 2, 1, 0, 3, 2});
     return g;
+  }
+
+  // A square triangle mesh of cells x cells quads `cell` metres wide, centred on the object, with
+  // height(x, z) at each vertex. From 12 x 12 cells it is large enough to be cut into pieces.
+  tx::SceneObject* gridMesh(const std::string& name, const tx::Vec3& pos, int cells, float cell,
+                            const std::function<float(float, float)>& height) {
+    std::vector<tx::Vec3> vertices;
+    std::vector<uint32_t> indices;
+    const float half = cells * cell * 0.5f;
+    for (int z = 0; z <= cells; ++z)
+      for (int x = 0; x <= cells; ++x) {
+        float px = x * cell - half, pz = z * cell - half;
+        vertices.push_back({px, height(px, pz), pz});
+      }
+    const uint32_t row = static_cast<uint32_t>(cells + 1);
+    for (uint32_t z = 0; z < static_cast<uint32_t>(cells); ++z)
+      for (uint32_t x = 0; x < static_cast<uint32_t>(cells); ++x) {
+        uint32_t a = z * row + x, b = a + 1, c = a + row, d = c + 1;
+        indices.insert(indices.end(), {a, c, b, b, c, d});
+      }
+    tx::SceneObject* o = make(name, pos);
+    o->addComponent<tx::MeshCollider>()->setMesh(std::move(vertices), std::move(indices));
+    return o;
   }
 
   tx::RigidBody* dynamicBox(const std::string& name, const tx::Vec3& pos, const tx::Vec3& size = {1, 1, 1},

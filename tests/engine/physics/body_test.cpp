@@ -31,6 +31,29 @@ TEST_F(BodyTest, FallsAndRestsOnBoxAndMeshGround) {
   }
 }
 
+TEST_F(BodyTest, CratesRestOnALargeMeshCutInPieces) {
+  // 64 x 64 one-metre cells: the mesh is cut into pieces, and cut first through x = 0 and z = 0.
+  SceneObject* road = gridMesh("Road", {0, 0, 0}, 64, 1.0f, [](float, float) { return 0.0f; });
+  auto* roadProbe = road->addComponent<Probe>();
+  const Vec3 spots[] = {{0, 2, 0}, {0, 2, 11.3f}, {-20.6f, 2, 0}, {13.2f, 2, -17.8f}, {29, 2, 29}};
+  std::vector<RigidBody*> crates;
+  std::vector<Probe*> probes;
+  for (const Vec3& at : spots) {
+    crates.push_back(dynamicBox("Crate", at, {1.2f, 1, 1.2f}));
+    probes.push_back(crates.back()->object().addComponent<Probe>());
+  }
+  step(150);
+  for (size_t i = 0; i < crates.size(); ++i) {
+    Vec3 p = crates[i]->transform().position();
+    EXPECT_NEAR(p.y, 0.5f, 0.02f) << i;
+    EXPECT_NEAR(p.x, spots[i].x, 0.01f) << i;
+    EXPECT_NEAR(p.z, spots[i].z, 0.01f) << i;
+    EXPECT_LT(crates[i]->velocity().length(), 0.01f) << i;
+    EXPECT_EQ(probes[i]->collisionEnters, 1) << "one landing, however many pieces it touches; crate " << i;
+  }
+  EXPECT_EQ(roadProbe->collisionEnters, static_cast<int>(crates.size()));
+}
+
 TEST_F(BodyTest, FreeFallMatchesGravity) {
   RigidBody* rb = dynamicBox("Crate", {0, 100, 0});
   step(50);  // one second

@@ -1,4 +1,5 @@
 #include "engine/core/Log.h"
+#include "engine/core/Random.h"
 #include "tests/engine/physics/PhysicsFixture.h"
 
 using namespace tx;
@@ -136,6 +137,139 @@ TEST_F(QueryTest, OverlapSphere) {
   EXPECT_EQ(names(world->overlapSphere({4, 0, 0}, 0.2f)), (V{"Zone"})) << "inside counts";
   EXPECT_TRUE(world->overlapSphere({4, 3, 0}, 1.0f).empty());
   EXPECT_TRUE(world->overlapSphere({4, 0, 0}, 0.0f).empty());
+}
+
+TEST_F(QueryTest, IgnoringBodiesLeavesTheStaticColliders) {
+  SceneObject* lift = make("Lift", {8, 0, 0});
+  lift->addComponent<BoxCollider>();
+  lift->addComponent<RigidBody>()->setIsKinematic(true);
+  SceneObject* post = make("Post", {10, 0, 0});
+  post->addComponent<BoxCollider>();
+  auto name = [](const std::optional<RaycastHit>& h) { return h ? h->collider->object().name : "-"; };
+  struct Case {
+    Vec3 from;
+    LayerMask mask;
+    QueryTriggers triggers;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {{0, 0, 0}, kAllLayers, QueryTriggers::Ignore, "Wall"},
+      {{0, 0, 0}, Layers::mask({"Default", "Car"}), QueryTriggers::Collide, "Zone"},
+      {{0, 0, 0}, Layers::mask({"Car"}), QueryTriggers::Collide, "-"},  // only the car is on that layer
+      {{5, 0, 0}, kAllLayers, QueryTriggers::Ignore, "Post"},           // past the car and the lift
+  };
+  for (const Case& c : cases) {
+    auto h = world->raycast(c.from, {1, 0, 0}, 100, c.mask, c.triggers, QueryBodies::Ignore);
+    EXPECT_EQ(name(h), c.expected) << c.from.x << " mask " << c.mask;
+  }
+  EXPECT_EQ(name(world->raycast({5, 0, 0}, {1, 0, 0}, 100, kAllLayers, QueryTriggers::Ignore)), "Car")
+      << "bodies count by default";
+  auto wall =
+      world->raycast({0, 0, 0}, {1, 0, 0}, 100, kAllLayers, QueryTriggers::Ignore, QueryBodies::Ignore);
+  ASSERT_TRUE(wall);
+  EXPECT_NEAR(wall->distance, 1.5f, 1e-4f);
+  EXPECT_NEAR(wall->normal.x, -1.0f, 1e-4f);
+  EXPECT_FALSE(wall->rigidbody);
+
+  std::vector<std::string> all;
+  for (auto& h :
+       world->raycastAll({0, 0, 0}, {1, 0, 0}, 100, kAllLayers, QueryTriggers::Collide, QueryBodies::Ignore))
+    all.push_back(h.collider->object().name);
+  EXPECT_EQ(all, (std::vector<std::string>{"Wall", "Zone", "Post"}));
+  EXPECT_EQ(
+      name(world->linecast({12, 0, 0}, {0, 0, 0}, kAllLayers, QueryTriggers::Ignore, QueryBodies::Ignore)),
+      "Post");
+  std::vector<std::string> near;
+  for (Collider* c :
+       world->overlapSphere({6, 0, 0}, 2.6f, kAllLayers, QueryTriggers::Collide, QueryBodies::Ignore))
+    near.push_back(c->object().name);
+  EXPECT_EQ(near, (std::vector<std::string>{"Zone"})) << "the car and the lift are bodies";
+}
+
+TEST_F(QueryTest, StaticOnlyRaysFollowStaticCollidersThatMoveComeAndGo) {
+  auto seen = [&](const Vec3& from) {
+    auto h = world->raycast(from, Vec3::down(), 20, kAllLayers, QueryTriggers::Ignore, QueryBodies::Ignore);
+    return h ? h->collider->object().name : std::string("-");
+  };
+  EXPECT_EQ(seen({2, 5, 0}), "Wall");
+  wall->transform().setPosition({2, 0, 30});
+  EXPECT_EQ(seen({2, 5, 0}), "Wall") << "a transform moved by hand reaches the world at the next step";
+  step(1);
+  EXPECT_EQ(seen({2, 5, 0}), "-");
+  EXPECT_EQ(seen({2, 5, 30}), "Wall");
+  wall->setActive(false);
+  EXPECT_EQ(seen({2, 5, 30}), "-");
+  wall->setActive(true);
+  EXPECT_EQ(seen({2, 5, 30}), "Wall") << "joined since the last step, seen at once";
+  // A collider that gets a body above it leaves the static colliders.
+  wall->addComponent<RigidBody>()->setUseGravity(false);
+  EXPECT_EQ(seen({2, 5, 30}), "-");
+}
+
+float bumps(float x, float z) { return 0.4f * std::sin(x * 0.35f) * std::cos(z * 0.25f); }
+
+// Over a bumpy road mesh, boxes and a few bodies, a ray that skips bodies finds exactly what the
+// full query finds whenever that is static, and never a body.
+TEST_F(PhysicsTest, StaticOnlyRaysAgreeWithTheFullQuery) {
+  gridMesh("Road", {0, 0, 0}, 40, 2.0f, bumps);
+  for (int i = 0; i < 12; ++i) {
+    SceneObject* o = make("Block" + std::to_string(i), {i * 6.0f - 33, 1, (i % 3) * 9.0f - 9});
+    o->transform().setRotation(Quat::euler(0, i * 17.0f, 0));
+    o->addComponent<BoxCollider>()->setSize({2, 2, 3});
+  }
+  for (int i = 0; i < 5; ++i)
+    dynamicBox("Car" + std::to_string(i), {i * 7.0f - 14, 1.5f, 4})->setUseGravity(false);
+  step(1);
+  Random::seed(11);
+  int bodyHits = 0;
+  for (int i = 0; i < 300; ++i) {
+    // Down and away from points over the middle, so every ray ends on the road.
+    Vec3 from{Random::range(-24.0f, 24.0f), Random::range(0.5f, 3.0f), Random::range(-24.0f, 24.0f)};
+    Vec3 dir{Random::range(-1.0f, 1.0f), Random::range(-1.0f, -0.3f), Random::range(-1.0f, 1.0f)};
+    auto full = world->raycast(from, dir, 30);
+    auto statics =
+        world->raycast(from, dir, 30, kDefaultRaycastLayers, QueryTriggers::Collide, QueryBodies::Ignore);
+    ASSERT_TRUE(full && statics) << "every ray reaches the road";
+    EXPECT_FALSE(statics->rigidbody);
+    if (full->rigidbody) {
+      ++bodyHits;
+      EXPECT_GE(statics->distance, full->distance);
+      continue;
+    }
+    EXPECT_EQ(statics->collider.get(), full->collider.get()) << i;
+    EXPECT_EQ(statics->distance, full->distance) << i;
+    EXPECT_EQ(statics->normal, full->normal) << i;
+  }
+  EXPECT_GT(bodyHits, 0) << "some rays meet a car";
+}
+
+// A static mesh this large is cut into pieces; the same mesh on a kinematic body is one tree.
+// Both answer rays alike, and a piece boundary never shows.
+TEST_F(PhysicsTest, LargeStaticMeshInPiecesAnswersLikeOneTree) {
+  gridMesh("Pieces", {0, 0, 0}, 48, 1.0f, bumps);
+  SceneObject* whole = gridMesh("Whole", {1000, 0, 0}, 48, 1.0f, bumps);
+  whole->addComponent<RigidBody>()->setIsKinematic(true);
+  step(1);
+  Random::seed(5);
+  for (int i = 0; i < 200; ++i) {
+    Vec3 from{Random::range(-18.0f, 18.0f), Random::range(0.5f, 3.0f), Random::range(-18.0f, 18.0f)};
+    Vec3 dir{Random::range(-0.5f, 0.5f), -1.0f, Random::range(-0.5f, 0.5f)};
+    auto a = world->raycast(from, dir, 10);
+    auto b = world->raycast(from + Vec3{1000, 0, 0}, dir, 10);
+    ASSERT_TRUE(a && b) << i;
+    EXPECT_EQ(a->collider->object().name, "Pieces");
+    EXPECT_EQ(b->collider->object().name, "Whole");
+    EXPECT_NEAR(a->distance, b->distance, 1e-4f) << i;
+    EXPECT_NEAR((a->normal - b->normal).length(), 0.0f, 1e-4f) << i;
+  }
+  // A level ray through the bumps meets the surface again and again: one hit for the mesh.
+  auto all = world->raycastAll({-23.5f, 0.1f, 0.3f}, {1, 0, 0}, 47);
+  ASSERT_EQ(all.size(), 1u);
+  EXPECT_EQ(all[0].collider->object().name, "Pieces");
+  EXPECT_EQ(world->overlapSphere({0, 0, 0}, 3.0f).size(), 1u) << "a sphere over several pieces";
+  EXPECT_EQ(
+      world->overlapSphere({0, 0, 0}, 3.0f, kAllLayers, QueryTriggers::Collide, QueryBodies::Ignore).size(),
+      1u);
 }
 
 TEST_F(QueryTest, MovedObjectsAreSeenAfterTheStep) {

@@ -161,6 +161,31 @@ TEST_F(SingleWheelTest, AirborneWheelKeepsSpinningUnderDamping) {
   EXPECT_NEAR(pos.y, 5 - 0.4f, 1e-4f) << "fully extended";
 }
 
+TEST_F(SingleWheelTest, StaticGroundOnlyLooksThroughABodyUnderTheWheel) {
+  // A kinematic plank 0.1 m above the road, under the wheel: ground for a wheel that sees bodies,
+  // thin air for one that sees static colliders only.
+  struct Case {
+    bool staticOnly;
+    const char* ground;
+    float groundY;
+  };
+  for (const Case c : {Case{false, "Plank", 0.1f}, Case{true, "Road", 0.0f}}) {
+    SetUp();
+    dynamicBox("Plank", {0, 0.05f, 0}, {1.0f, 0.1f, 1.0f})->setIsKinematic(true);
+    wheel->setStaticGroundOnly(c.staticOnly);
+    step(300);
+    WheelHit hit;
+    ASSERT_TRUE(wheel->getGroundHit(hit)) << c.ground;
+    EXPECT_EQ(hit.collider->object().name, c.ground);
+    EXPECT_NEAR(hit.point.y, c.groundY, 1e-4f) << c.ground;
+    EXPECT_NEAR(body->transform().position().y, c.groundY + 0.3f + kRestExtension, 1e-3f) << c.ground;
+  }
+  // The setting travels with copies of the wheel (car templates are copied).
+  SceneObject* copy = engine().instantiate(body->object(), {5, 0.55f, 0}, Quat{});
+  ASSERT_TRUE(copy && copy->find("Wheel"));
+  EXPECT_TRUE(copy->find("Wheel")->getComponent<WheelCollider>()->staticGroundOnly());
+}
+
 // A 1200 kg car: body box 1.8 x 0.5 x 4.2 with its centre of mass low, four wheels.
 class CarTest : public PhysicsTest {
  protected:
@@ -296,37 +321,50 @@ TEST_F(CarTest, SameInputsSameDrive) {
 
 TEST_F(CarTest, StableAt200Kmh) {
   // A gentle bend at speed stays on its line; a hard lock or full power slides, but never blows up.
+  // On flat ground every wheel keeps the ground at every step, whether it sees bodies or static
+  // ground only (as the game's wheels do).
   struct Case {
     float steer, torque;
     bool gentle;
   };
-  for (Case c : {Case{0.3f, 0, true}, Case{-0.3f, 300, true}, Case{10, 0, false}, Case{3, 1500, false}}) {
-    SetUp();
-    body->setVelocity(body->transform().forward() * (200 / 3.6f));
-    float minY = 10, maxY = -10, maxSpin = 0;
-    for (int i = 0; i < 250; ++i) {
-      steer(i > 25 ? c.steer : 0.0f);
-      motor(c.torque);
-      step(1);
-      float y = body->transform().position().y;
-      ASSERT_TRUE(std::isfinite(y) && std::isfinite(speed()));
-      minY = std::min(minY, y);
-      maxY = std::max(maxY, y);
-      maxSpin = std::max(maxSpin, body->angularVelocity().length());
+  for (bool staticOnly : {false, true})
+    for (Case c : {Case{0.3f, 0, true}, Case{-0.3f, 300, true}, Case{10, 0, false}, Case{3, 1500, false}}) {
+      SetUp();
+      for (auto* w : wheels) w->setStaticGroundOnly(staticOnly);
+      body->setVelocity(body->transform().forward() * (200 / 3.6f));
+      float minY = 10, maxY = -10, maxSpin = 0;
+      int lostSteps = 0;
+      for (int i = 0; i < 250; ++i) {
+        steer(i > 25 ? c.steer : 0.0f);
+        motor(c.torque);
+        step(1);
+        float y = body->transform().position().y;
+        ASSERT_TRUE(std::isfinite(y) && std::isfinite(speed()));
+        minY = std::min(minY, y);
+        maxY = std::max(maxY, y);
+        maxSpin = std::max(maxSpin, body->angularVelocity().length());
+        bool lost = false;
+        for (auto* w : wheels) {
+          WheelHit hit;
+          if (!w->getGroundHit(hit) || std::fabs(hit.point.y) > 1e-3f) lost = true;
+        }
+        lostSteps += lost;
+      }
+      EXPECT_EQ(lostSteps, 0) << "steps with a wheel off the flat ground, steer " << c.steer
+                              << (staticOnly ? ", static ground only" : "");
+      EXPECT_GT(minY, 0.25f) << c.steer;
+      EXPECT_LT(maxY, 0.6f) << c.steer;
+      EXPECT_LE(maxSpin, 6.0f + 1e-3f);
+      EXPECT_NEAR(body->transform().up().y, 1.0f, 0.05f) << "still on its wheels";
+      if (!c.gentle) continue;
+      EXPECT_LT(maxSpin, 0.3f);
+      EXPECT_GT(speed(), 30.0f) << "drag and spinning up the wheels cost speed, nothing more";
+      for (auto* w : wheels) {
+        WheelHit hit;
+        ASSERT_TRUE(w->getGroundHit(hit));
+        EXPECT_LT(std::fabs(hit.sidewaysSlip), 0.1f);
+      }
     }
-    EXPECT_GT(minY, 0.25f) << c.steer;
-    EXPECT_LT(maxY, 0.6f) << c.steer;
-    EXPECT_LE(maxSpin, 6.0f + 1e-3f);
-    EXPECT_NEAR(body->transform().up().y, 1.0f, 0.05f) << "still on its wheels";
-    if (!c.gentle) continue;
-    EXPECT_LT(maxSpin, 0.3f);
-    EXPECT_GT(speed(), 30.0f) << "drag and spinning up the wheels cost speed, nothing more";
-    for (auto* w : wheels) {
-      WheelHit hit;
-      ASSERT_TRUE(w->getGroundHit(hit));
-      EXPECT_LT(std::fabs(hit.sidewaysSlip), 0.1f);
-    }
-  }
 }
 
 }  // namespace

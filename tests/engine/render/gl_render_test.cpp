@@ -222,6 +222,60 @@ TEST_F(GlRender, TextsParticlesLabelsFlaresSkidMarksAndEffectsDraw) {
   EXPECT_FALSE(log.contains(LogLevel::Error, "render"));
 }
 
+// Labels under a size floor, far away: drawn at the floor's size, rank still above name; without the
+// floor the same labels are a few pixels at most.
+TEST_F(GlRender, LabelsUnderASizeFloorHoldTheirSizeAndLayoutFarAway) {
+  camera({0, 0, 0, 1});
+  SceneObject* info = scene().createObject("Info");
+  info->transform().setPosition({0, 0, 60});
+  auto* floor = info->addComponent<LabelSizeFloor>();
+  floor->minEmPixels = 80;  // the window is 180 high: an em of 20 pixels
+  auto* rank = info->createChild("Rank")->addComponent<TextLabel3D>();
+  rank->transform().setLocalPosition({0, 0.32f, 0});
+  rank->text = "8";
+  rank->fontSize = 28;
+  rank->characterSize = 0.12f;
+  rank->color = {1, 1, 0, 1};
+  auto* name = info->createChild("Name")->addComponent<TextLabel3D>();
+  name->text = "WW";
+  name->fontSize = 22;
+  name->characterSize = 0.1f;
+  name->color = {1, 1, 1, 1};
+  struct Rows {
+    int yellowLow = 1 << 30, yellowHigh = -1, whiteLow = 1 << 30, whiteHigh = -1;
+  };
+  auto rows = [&]() {
+    Rows r;
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        Rgb p = at(x, y);
+        if (p.r > 150 && p.g > 150 && p.b < 80) {
+          r.yellowLow = std::min(r.yellowLow, y);
+          r.yellowHigh = std::max(r.yellowHigh, y);
+        }
+        if (p.r > 150 && p.g > 150 && p.b > 150) {
+          r.whiteLow = std::min(r.whiteLow, y);
+          r.whiteHigh = std::max(r.whiteHigh, y);
+        }
+      }
+    return r;
+  };
+  const float em = 80.0f * static_cast<float>(std::min(w, h)) / 720.0f;
+  draw();
+  Rows held = rows();
+  ASSERT_GE(held.yellowHigh, 0);
+  ASSERT_GE(held.whiteHigh, 0);
+  // The name's em is the smaller one and sits at the floor; the rank grows with it.
+  EXPECT_GE(held.whiteHigh - held.whiteLow + 1, static_cast<int>(0.6f * em));
+  EXPECT_GE(held.yellowHigh - held.yellowLow + 1, static_cast<int>(0.6f * em));
+  EXPECT_GT(held.yellowLow, held.whiteHigh) << "the rank stays above the name";
+
+  floor->setEnabled(false);
+  draw();
+  Rows bare = rows();
+  EXPECT_LT(bare.yellowHigh - bare.yellowLow + 1, 6);
+}
+
 TEST_F(GlRender, BrokenMeshesAreLoggedAndSkipped) {
   camera({0, 0, 0, 1});
   MeshRenderer* mr = box({0, 0, 5}, {2, 2, 2}, {1, 0, 0, 1});

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/render/Camera.h"
 #include "engine/render/SkidMarkStrip.h"
+#include "engine/render/TextLabel3D.h"
 #include "engine/render/gl/Matrix.h"
 
 namespace tx::gl {
@@ -58,6 +61,83 @@ TEST_F(CameraMath, FrustumCullsWhatTheCameraCannotSee) {
   EXPECT_FALSE(v.sphereVisible({0, 0, 150}, 1));   // beyond the far plane
   EXPECT_FALSE(v.sphereVisible({200, 0, 50}, 1));  // far to the side
   EXPECT_TRUE(v.sphereVisible({0, 0, -2}, 3));     // straddles the near plane
+}
+
+// Horizontal half-angle of a view, from its projection: tan(h/2) = 1 / m00.
+float horizontalFov(const CameraView& v) { return 2.0f * std::atan(1.0f / v.projection.at(0, 0)) * kRad2Deg; }
+float verticalFov(const CameraView& v) { return 2.0f * std::atan(1.0f / v.projection.at(1, 1)) * kRad2Deg; }
+
+// A window narrower than landscape keeps the landscape picture's width of view: a portrait window
+// shows more above and below instead of cutting the sides.
+TEST_F(CameraMath, NarrowWindowsKeepTheLandscapeHorizontalFieldOfView) {
+  cam->fieldOfView = 42;
+  const float landscapeH = horizontalFov(CameraView::of(*cam, 16.0f / 9));
+  struct Case {
+    float aspect;
+    bool widened;
+  } cases[] = {
+      {16.0f / 9, false}, {21.0f / 9, false},    {4.0f / 3, true},
+      {1.0f, true},       {720.0f / 1280, true}, {0.3f, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.aspect);
+    CameraView v = CameraView::of(*cam, c.aspect);
+    if (c.widened) {
+      EXPECT_NEAR(horizontalFov(v), landscapeH, 0.01f);
+      EXPECT_GT(verticalFov(v), 42.0f);
+    } else {
+      EXPECT_NEAR(verticalFov(v), 42.0f, 0.01f);  // wider windows see more at the sides
+    }
+  }
+  // Portrait 720 x 1280: 42 degrees high at 16:9 is about 68.6 wide, so about 101.0 high.
+  EXPECT_NEAR(cam->verticalFieldOfView(720.0f / 1280), 101.0f, 0.1f);
+  // Even a sliver of a window stays a valid projection.
+  EXPECT_LT(cam->verticalFieldOfView(0.01f), 179.01f);
+  cam->referenceAspect = 0;  // opted out: the vertical field of view whatever the window
+  EXPECT_NEAR(verticalFov(CameraView::of(*cam, 720.0f / 1280)), 42.0f, 0.01f);
+}
+
+// What a landscape window shows at its left and right edges is still on screen in portrait.
+TEST_F(CameraMath, APortraitWindowFramesWhatLandscapeShowsAtTheSides) {
+  cam->fieldOfView = 42;
+  cam->transform().setPosition({0, 0, -6});
+  CameraView landscape = CameraView::of(*cam, 16.0f / 9), portrait = CameraView::of(*cam, 720.0f / 1280);
+  for (float x : {-2.0f, 2.0f}) {
+    Vec2 l, p;
+    ASSERT_TRUE(landscape.worldToViewport({x, 0, 0}, 1280, 720, l));
+    ASSERT_TRUE(portrait.worldToViewport({x, 0, 0}, 720, 1280, p));
+    EXPECT_GT(l.x, 0);
+    EXPECT_LT(l.x, 1280);
+    EXPECT_NEAR(p.x / 720, l.x / 1280, 1e-3f) << "the same share of the width";
+  }
+}
+
+// The label floor: world size near, held at the floor further out, shrinking again past its distance.
+TEST(LabelSizes, TheFloorHoldsTheEmWithinItsDistanceAndScalesWithTheWindow) {
+  LabelSizeFloor f;
+  f.minEmPixels = 20;
+  f.maxDistance = 40;
+  const float ppu = 623.5f;  // 60 degrees high, 720 pixels: 360 / tan(30 degrees)
+  const float em = 0.22f;
+  auto pixels = [&](float d, float shortSide, float height) {
+    return em * f.scaleAt(d, em, ppu * height / 720, shortSide) * ppu * height / 720 / d;
+  };
+  struct Case {
+    float distance, shortSide, height, expected;
+  } cases[] = {
+      {2.0f, 720, 720, em * ppu / 2.0f},  // near: its own size, larger than the floor
+      {10.0f, 720, 720, 20.0f},           // held at the floor
+      {40.0f, 720, 720, 20.0f},           // out to the floor distance
+      {80.0f, 720, 720, 10.0f},           // twice the floor distance: half the size
+      {20.0f, 1080, 1080, 30.0f},         // a bigger window: a bigger floor
+      {20.0f, 720, 1280, 20.0f},          // portrait: the short side counts
+  };
+  for (const Case& c : cases)
+    EXPECT_NEAR(pixels(c.distance, c.shortSide, c.height), c.expected, 0.01f) << c.distance;
+  EXPECT_EQ(f.scaleAt(0, em, ppu, 720), 1.0f);
+  EXPECT_EQ(f.scaleAt(10, 0, ppu, 720), 1.0f);
+  f.maxDistance = 0;  // no limit
+  EXPECT_NEAR(pixels(400, 720, 720), 20.0f, 0.01f);
 }
 
 TEST(Matrices, WorldMatrixMatchesTheTransform) {

@@ -47,9 +47,10 @@ json goodRow(int id, int type, const char* item) {
 
 json textRow(int key, const std::string& english) {
   json row = {{"languageKey", key}};
-  for (const char* lang : {"English", "Chinese", "French", "Spainish", "Portuguese", "German", "Russian", "Arabic",
-                           "Japanese", "Korean"})
+  for (int lt = 0; lt < LanguageTypeCount; ++lt) {
+    const char* lang = LanguageColumnName(static_cast<LanguageType>(lt));
     row[lang] = english + "/" + lang;
+  }
   return row;
 }
 
@@ -67,6 +68,7 @@ std::map<std::string, json> fixtureTables() {
                           s == 0 ? json{0.0, 99.9, 3.5} : json{1.0, 7.0, 3.5 + s}));
   cars.push_back(carRow(1, 0, "SS", {1, 20}, {0, 0, 250}, {0.0, 0.0, 4.0}));
   cars.push_back(carRow(2, 0, "ss", {0, 1}, {0, 0, 150}, {0.0, 0.0, 2.0}));
+  cars.push_back(carRow(3, 0, "A", {0, 9000}, {0, 0, 220}, {0.0, 0.0, 3.0}));  // the maps' recommended car
   t["CarInfoConfigSheetSerializableSet"] = {{"CarInfoConfigs", cars}};
   t["GoodsInfoConfigSheetSerializableSet"] = {
       {"GoodsInfoConfigs",
@@ -79,6 +81,8 @@ std::map<std::string, json> fixtureTables() {
       {"AiCarInfoConfigs",
        {{{"id", 0}, {"carname", "AI_Viper"}, {"rate", "B"}, {"maxspeed", 182.5}, {"acc", 310}},
         {{"id", 1}, {"carname", "AI_Comet"}, {"rate", "Super"}, {"maxspeed", 200}, {"acc", 400}}}}};
+  // One driver name per opponent on the fullest grid (3).
+  t["AiCarNameSheetSerializableSet"] = {{"AiCarNames", {textRow(0, "Blaze"), textRow(1, "Nova"), textRow(2, "Rook")}}};
   return t;
 }
 
@@ -100,6 +104,7 @@ class GameDataTest : public ::testing::Test {
   void writeAll() {
     for (auto& [name, table] : tables_) writeText(name, table.dump(1));
   }
+  json& rowsOfMaps() { return tables_["MapInfoConfigSheetSerializableSet"]["MapInfoConfigs"]; }
 
   fs::path root_;
   tx::ResourceStore store_;
@@ -307,6 +312,124 @@ TEST_F(GameDataTest, BrokenTableIsReportedWithFileRowAndColumn) {
   }
 }
 
+// Ids and counts stay within bounds, and rows point only at rows that exist; a table that breaks
+// either is refused, naming the file, row and column.
+TEST_F(GameDataTest, IdsCountsAndReferencesAreChecked) {
+  const std::string cars = "CarInfoConfigSheetSerializableSet", maps = "MapInfoConfigSheetSerializableSet",
+                    goods = "GoodsInfoConfigSheetSerializableSet";
+  auto rowsOf = [](Tables& t, const std::string& name) -> json& { return t[name].begin().value(); };
+  const std::string mapFile = maps + ".json: ";
+  const std::vector<LoadFailure> cases = {
+      {"episode id far past the bound", [&](Tables& t, auto&) { rowsOf(t, maps)[3]["episodeid"] = 50000000; },
+       mapFile + R"(row 3, column "episodeid": 50000000 is out of range (0 to 49))"},
+      {"negative episode id", [&](Tables& t, auto&) { rowsOf(t, maps)[0]["episodeid"] = -1; },
+       mapFile + R"(row 0, column "episodeid": -1 is out of range (0 to 49))"},
+      {"race mode", [&](Tables& t, auto&) { rowsOf(t, maps)[2]["mode"] = 4; },
+       mapFile + R"(row 2, column "mode": 4 is out of range (0 to 3))"},
+      {"no laps", [&](Tables& t, auto&) { rowsOf(t, maps)[1]["lap"] = 0; },
+       mapFile + R"(row 1, column "lap": 0 is out of range (1 to 10))"},
+      {"traffic", [&](Tables& t, auto&) { rowsOf(t, maps)[1]["copNum"] = 1000; },
+       mapFile + R"(row 1, column "copNum": 1000 is out of range (0 to 20))"},
+      {"exam lines", [&](Tables& t, auto&) { rowsOf(t, maps)[1]["exam_des"] = {3000, 3001, 3002, 3003}; },
+       mapFile + R"(row 1, column "exam_des": expected at most 3 elements, found 4)"},
+      {"more opponents than grid slots", [&](Tables& t, auto&) { rowsOf(t, maps)[2]["aiInfoId"] = json(std::vector<int>(8, 0)); },
+       mapFile + R"(row 2, column "aiInfoId": expected at most 7 elements, found 8)"},
+      {"more opponents than driver names", [&](Tables& t, auto&) { rowsOf(t, maps)[2]["aiInfoId"] = {0, 1, 0, 1}; },
+       mapFile + R"(row 2, column "aiInfoId": 4 opponents, but the driver-name table has 3 names)"},
+      {"opponent that is not a row", [&](Tables& t, auto&) { rowsOf(t, maps)[3]["aiInfoId"] = {0, 2}; },
+       mapFile + R"(row 3, column "aiInfoId": opponent 2 is not a row of the opponent table (2 rows))"},
+      {"recommended car that is not there", [&](Tables& t, auto&) { rowsOf(t, maps)[0]["advice_car"] = 7; },
+       mapFile + R"(row 0, column "advice_car": car 7 is not in the car table)"},
+      {"too many maps", [&](Tables& t, auto&) { rowsOf(t, maps) = json(std::vector<json>(501, rowsOf(t, maps)[0])); },
+       mapFile + "row 500: the table holds at most 500 rows, found 501"},
+      {"car id", [&](Tables& t, auto&) { rowsOf(t, cars)[6]["carid"] = 100; },
+       cars + R"(.json: row 6, column "carid": 100 is out of range (0 to 99))"},
+      {"too many upgrade steps",
+       [&](Tables& t, auto&) {
+         for (int s = 6; s < 31; ++s) rowsOf(t, cars).push_back(rowsOf(t, cars)[5]);
+       },
+       cars + R"(.json: row 33, column "carid": car 0 has more than 30 upgrade steps)"},
+      {"goods id", [&](Tables& t, auto&) { rowsOf(t, goods)[2]["id"] = 200; },
+       goods + R"(.json: row 2, column "id": 200 is out of range (0 to 199))"},
+      {"goods unlocking a car that is not there", [&](Tables& t, auto&) { rowsOf(t, goods)[1]["carids"] = {2, 9}; },
+       goods + R"(.json: row 1, column "carids": element 1: car 9 is not in the car table)"},
+      {"every car, not first", [&](Tables& t, auto&) { rowsOf(t, goods)[1]["carids"] = {3, -1}; },
+       goods + R"(.json: row 1, column "carids": element 1: car -1 is not in the car table)"},
+      {"no driver names", [](Tables& t, auto&) { t.erase("AiCarNameSheetSerializableSet"); },
+       R"(no asset named "AiCarNameSheetSerializableSet")"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(root_ / "data");
+    fs::create_directories(root_ / "data");
+    tables_ = fixtureTables();
+    std::map<std::string, std::string> raw;
+    c.breakIt(tables_, raw);
+    writeAll();
+
+    tx::LogCapture log;
+    GameDataGet data(store_);
+    EXPECT_NE(data.LoadError().find(c.error), std::string::npos) << data.LoadError();
+    EXPECT_EQ(data.LoadError().find('\n'), std::string::npos) << data.LoadError();
+    EXPECT_TRUE(log.contains(c.error));
+    std::string again;
+    EXPECT_FALSE(data.LoadAll(&again)) << "a refused table is not held";
+    EXPECT_NE(again.find(c.error), std::string::npos) << again;
+  }
+}
+
+TEST_F(GameDataTest, BrokenMapTableBuildsNoEpisodes) {
+  rowsOfMaps()[3]["episodeid"] = 50000000;
+  writeAll();
+  tx::LogCapture log;
+  GameDataGet data(store_);
+  EXPECT_FALSE(data.mapInfoSet);
+  EXPECT_EQ(data.MapCount(), 0);
+  EXPECT_EQ(data.EpisodeCount(), 0);
+}
+
+// Once the content has said which race scenes exist, every map must race on one of them.
+TEST_F(GameDataTest, MapsRaceOnScenesAndLayoutsThatExist) {
+  struct Reset {
+    ~Reset() { GameDataGet::SetRaceScenes(std::nullopt); }
+  } reset;
+  auto scenes = [](std::map<int, int> layouts, std::vector<std::string> errors = {}) {
+    return RaceScenes{std::move(layouts), std::move(errors)};
+  };
+  const std::string mapFile = "MapInfoConfigSheetSerializableSet.json: ";
+  struct Case {
+    const char* what;
+    RaceScenes scenes;
+    std::string error;  // "" loads
+  };
+  // The fixture's maps race on scenes 1, 2, 4 and 5, layout 1 each.
+  const std::vector<Case> cases = {
+      {"every scene there", scenes({{1, 2}, {2, 2}, {4, 3}, {5, 2}, {6, 1}}), ""},
+      {"scene missing", scenes({{1, 2}, {2, 2}, {5, 2}}),
+       mapFile + R"(row 2, column "sceneid": race scene 4 is not there (its track asset is tracks/track4))"},
+      {"layout missing", scenes({{1, 2}, {2, 1}, {4, 2}, {5, 2}}),
+       mapFile + R"(row 1, column "levelindex": race scene 2 has 1 layout (0 to 0))"},
+      {"broken track asset", scenes({{1, 2}, {2, 2}, {4, 2}, {5, 2}}, {"tracks/track6: invalid JSON at line 3, column 7"}),
+       "tracks/track6: invalid JSON at line 3, column 7"},
+  };
+  writeAll();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    GameDataGet::SetRaceScenes(c.scenes);
+    GameDataGet data(store_);
+    if (c.error.empty()) {
+      EXPECT_EQ(data.LoadError(), "");
+      EXPECT_EQ(data.MapCount(), 4);
+    } else {
+      EXPECT_EQ(data.LoadError(), c.error);
+      EXPECT_FALSE(data.LoadAll());
+    }
+  }
+  GameDataGet::SetRaceScenes(std::nullopt);
+  GameDataGet unchecked(store_);
+  EXPECT_EQ(unchecked.LoadError(), "") << "without the content's scenes the maps are not checked against them";
+}
+
 TEST_F(GameDataTest, FailedTableLoadsOnTheNextQueryOnceFixed) {
   auto maps = tables_["MapInfoConfigSheetSerializableSet"];
   tables_.erase("MapInfoConfigSheetSerializableSet");
@@ -323,6 +446,29 @@ TEST_F(GameDataTest, FailedTableLoadsOnTheNextQueryOnceFixed) {
   std::string error;
   EXPECT_TRUE(data.LoadAll(&error));
   EXPECT_EQ(error, "");
+}
+
+// A table that refers to another is never held unchecked: while the opponent table is broken, the map
+// table stays out however often it is asked for, and comes in once the opponents load again.
+TEST_F(GameDataTest, TablesThatReferToABrokenTableStayOutUntilItLoads) {
+  auto opponents = tables_["AiCarInfoConfigSheetSerializableSet"];
+  writeAll();
+  writeText("AiCarInfoConfigSheetSerializableSet", "{ broken");
+  tx::LogCapture log;
+  GameDataGet data(store_);
+  EXPECT_FALSE(data.aiInfoSet);
+  EXPECT_FALSE(data.mapInfoSet);
+  for (int asked = 0; asked < 2; ++asked) {
+    EXPECT_EQ(data.MapCount(), 0);
+    EXPECT_FALSE(data.GetMapdata(0));
+    EXPECT_FALSE(data.mapInfoSet);
+  }
+
+  writeText("AiCarInfoConfigSheetSerializableSet", opponents.dump());
+  std::string error;
+  EXPECT_TRUE(data.LoadAll(&error)) << error;
+  EXPECT_TRUE(data.aiInfoSet);
+  EXPECT_EQ(data.MapCount(), 4);
 }
 
 TEST_F(GameDataTest, TextTablesCheckEveryLanguageColumn) {

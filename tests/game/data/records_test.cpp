@@ -157,8 +157,8 @@ TEST(MapProgress, FreshInstallUnlocksTheFirstMapOnly) {
   for (size_t i = 1; i < mm.mapList.size(); ++i) EXPECT_TRUE(mm.mapList[i]->Locked()) << i;
   EXPECT_EQ(mm.currentMap, mm.mapList[0].get());
   EXPECT_EQ(mm.Episodes[0]->ExamMap(), mm.mapList[2].get());
-  EXPECT_EQ(mm.mapList[0]->aiCars.size(), 3u);
-  EXPECT_EQ(mm.mapList[0]->aiCars[2].carname, "AI_Fixture2");
+  ASSERT_EQ(mm.mapList[0]->aiCars.size(), 2u);  // opponents 0 and 2
+  EXPECT_EQ(mm.mapList[0]->aiCars[1].carname, "AI_Fixture2");
 }
 
 TEST(MapProgress, WinningRegularMapsUnlocksOnwardButNeverTheExam) {

@@ -41,6 +41,30 @@ TEST_F(MessageWindowTest, TheWindowIsReadyAndHiddenOnceTheSceneStarts) {
   EXPECT_EQ(w->btnClose->onClick.listenerCount(), 1);
 }
 
+// A screen that adds its window while the scene runs: the window's own Init comes before the screen
+// has wired the buttons, so the screen's Init is the one that binds them.
+TEST_F(MessageWindowTest, AWindowAddedToARunningSceneBindsItsButtonsWhenTheyArrive) {
+  tx::SceneObject* root = &widget(*canvas(), "LateWindow", {427, 240}, {854, 480})->object();
+  // Created at once: its own Init runs now, before any button is wired.
+  MessageWindow* late = root->addComponent<MessageWindow>();
+  ASSERT_EQ(MessageWindow::Instance.get(), late);
+  tx::SceneObject* dialog = &widget(*root, "Dialog", {427, 240}, {300, 200})->object();
+  late->tanchang = dialog;
+  late->txtMessageTanKuang = dialog->addComponent<tx::Text>();
+  late->btnBuy = button(*dialog, "Buy", {80, 40});
+  late->btnCanel = button(*dialog, "Cancel", {220, 40});
+  late->Init();
+  late->Init();  // the screen's own call, and one more: still one listener each
+  EXPECT_EQ(late->btnCanel->onClick.listenerCount(), 1);
+
+  late->ShowMessageTangKuang("Buy?", [] {});
+  step();
+  ASSERT_TRUE(late->object().activeSelf());
+  tap(*late->btnCanel);
+  EXPECT_FALSE(late->object().activeSelf()) << "cancel closes the dialog";
+  EXPECT_FALSE(dialog->activeSelf());
+}
+
 TEST_F(MessageWindowTest, ANoticeShowsAloneForItsCycleThenHidesTheWindow) {
   w->ShowMessageTangKuang("question", [] {});
   w->ShowMessageTusi("Got 300 coins");

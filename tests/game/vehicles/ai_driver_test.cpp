@@ -111,6 +111,34 @@ TEST_F(AiTest, FeelersSeeNeitherTheirOwnCarNorTriggersNorTheRoad) {
   EXPECT_GT(ai->rayInput, 0.0f) << "a car on the left steers right";
 }
 
+TEST_F(AiTest, FeelersLookEveryThirdStepInTurnsAndHoldWhatTheySaw) {
+  // Two cars far apart, each with a post at half the length of its wide right ray.
+  Zelk_AICarController* cars[2] = {spawnOpponent(), spawnOpponent({60, 0.02f, 0})};
+  ASSERT_TRUE(cars[0] && cars[1]);
+  tx::Vec3 dir = tx::Quat::euler(0, 25, 0) * tx::Vec3::forward();
+  for (float x : {0.0f, 60.0f}) box("Post", tx::Vec3{x, 0.5f, 0} + dir * 10.1f, {0.6f, 2.0f, 0.2f}, 25);
+  constexpr float kUnseen = 0.7f;  // what the feelers never report here
+  std::vector<int> looked[2];
+  for (int s = 0; s < 9; ++s) {
+    for (auto* ai : cars) ai->rayInput = kUnseen;
+    step(1);
+    for (int c = 0; c < 2; ++c) {
+      if (cars[c]->rayInput == kUnseen) continue;  // held: not its turn
+      looked[c].push_back(s);
+      EXPECT_NEAR(cars[c]->rayInput, -0.25f, 0.02f) << "car " << c << " step " << s;
+    }
+  }
+  EXPECT_EQ(looked[0], (std::vector<int>{0, 3, 6}));
+  EXPECT_EQ(looked[1], (std::vector<int>{2, 5, 8})) << "the second car takes the next turn";
+  // One step apart, every step.
+  cars[0]->feelerInterval = 1;
+  for (int s = 0; s < 3; ++s) {
+    cars[0]->rayInput = kUnseen;
+    step(1);
+    EXPECT_NE(cars[0]->rayInput, kUnseen) << s;
+  }
+}
+
 // ---- brake zones and pickups ----
 
 TEST_F(AiTest, BrakeZoneHoldsItsTargetSpeedWhileTheCarIsInside) {

@@ -4,6 +4,10 @@
 
 #include "engine/assets/DataAsset.h"
 #include "engine/core/Log.h"
+#include "engine/render/Camera.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/TextLabel3D.h"
+#include "engine/render/gl/Matrix.h"
 #include "game/vehicles/PlayShare.h"
 #include "game/vehicles/VehicleTuning.h"
 #include "tests/game/vehicles/vehicle_fixture.h"
@@ -88,6 +92,92 @@ TEST_F(VehicleTest, PlayerCarsMatchTheCarTableAndOpponentsTheOpponentTable) {
     EXPECT_EQ(spec.tableAcc, (*first[spec.name])["acc"].get<float>()) << spec.name;
     auto tmpl = tx::ResourceStore::get().load<tx::ObjectTemplate>(opponentTemplateName(spec.name));
     EXPECT_EQ(tmpl->root()->name, spec.name) << "the race finds opponents by root name";
+  }
+}
+
+// The rank and name over an opponent stay readable wherever the chase camera sees a rival to race:
+// from a few metres to the label's floor distance, at the chase view's narrowest and widest field of
+// view, with the em at least kLabelMinEmPixels (scaled with the window), so capitals and digits (0.71
+// em in the game's faces) stand at least 14 pixels tall at 1280 x 720.
+TEST_F(VehicleTest, OpponentLabelsAreReadableAtRacingDistances) {
+  auto tmpl = tx::ResourceStore::get().load<tx::ObjectTemplate>(opponentTemplateName("AI_Hornet"));
+  ASSERT_TRUE(tmpl && tmpl->root());
+  tx::SceneObject* info = tmpl->root()->find("Info");
+  ASSERT_NE(info, nullptr);
+  auto* floor = info->getComponent<tx::LabelSizeFloor>();
+  ASSERT_NE(floor, nullptr);
+  float smallestEm = 1e9f;
+  for (const char* name : {"Rank", "Name"}) {
+    tx::SceneObject* o = info->find(name);
+    ASSERT_NE(o, nullptr) << name;
+    smallestEm = std::min(smallestEm, o->getComponent<tx::TextLabel3D>()->emSize());
+  }
+  auto* cam = tx::engine().activeScene()->createObject("Chase")->addComponent<tx::Camera>();
+  struct Window {
+    float width, height, minEm;
+  } windows[] = {{1280, 720, 20}, {1920, 1080, 30}, {720, 1280, 20}};
+  for (const Window& w : windows) {
+    for (float fov : {55.0f, 60.0f, 70.0f}) {
+      cam->fieldOfView = fov;
+      const float ppu = tx::gl::CameraView::of(*cam, w.width / w.height).pixelsPerUnitAtOne(w.height);
+      for (float d : {3.0f, 8.0f, 15.0f, 25.0f, kLabelFloorDistance}) {
+        float k = floor->scaleAt(d, smallestEm, ppu, std::min(w.width, w.height));
+        float emPixels = smallestEm * k * ppu / d;
+        EXPECT_GE(emPixels, w.minEm - 1e-3f)
+            << w.width << "x" << w.height << ", " << fov << " deg, " << d << " m";
+        if (w.height == 720) {
+          EXPECT_GE(0.71f * emPixels, 14.0f) << fov << " deg, " << d << " m";
+        }
+      }
+      // Close by they keep their world size, which is larger than the floor; far off they shrink again.
+      EXPECT_EQ(floor->scaleAt(3.0f, smallestEm, ppu, std::min(w.width, w.height)), 1.0f);
+      const float far = 2.0f * kLabelFloorDistance;
+      EXPECT_NEAR(smallestEm * floor->scaleAt(far, smallestEm, ppu, std::min(w.width, w.height)) * ppu / far,
+                  w.minEm / 2, 1e-3f);
+    }
+  }
+}
+
+// See-through parts never lie face to face with opaque ones: the two would fight for depth and draw as
+// streaks (the comb through the showroom car's windows).
+TEST_F(VehicleTest, NoGlassFaceLiesOnAnOpaqueFace) {
+  struct Box {
+    tx::Vec3 min, max;
+    std::string name;
+  };
+  auto boxOf = [](const tx::MeshRenderer& r) {
+    tx::Vec3 lo, hi;
+    r.mesh->bounds(lo, hi);
+    tx::Vec3 a = r.transform().transformPoint(lo), b = r.transform().transformPoint(hi);
+    return Box{{std::min(a.x, b.x), std::min(a.y, b.y), std::min(a.z, b.z)},
+               {std::max(a.x, b.x), std::max(a.y, b.y), std::max(a.z, b.z)},
+               r.object().name};
+  };
+  auto axis = [](const tx::Vec3& v, int i) { return i == 0 ? v.x : (i == 1 ? v.y : v.z); };
+  for (const std::string& name : allTemplateNames()) {
+    SCOPED_TRACE(name);
+    auto tmpl = tx::ResourceStore::get().load<tx::ObjectTemplate>(name);
+    tx::SceneObject* model = tmpl->root()->find("Model");
+    ASSERT_NE(model, nullptr);
+    std::vector<Box> glass, solid;
+    for (tx::MeshRenderer* r : model->getComponentsInChildren<tx::MeshRenderer>(true)) {
+      const bool seeThrough = r->sharedMaterial() && r->sharedMaterial()->renderQueue >= 2500;
+      (seeThrough ? glass : solid).push_back(boxOf(*r));
+    }
+    ASSERT_FALSE(glass.empty());
+    for (const Box& g : glass)
+      for (const Box& s : solid)
+        for (int a = 0; a < 3; ++a) {
+          const int b = (a + 1) % 3, c = (a + 2) % 3;
+          auto overlap = [&](int i) {
+            return std::min(axis(g.max, i), axis(s.max, i)) - std::max(axis(g.min, i), axis(s.min, i)) >
+                   1e-3f;
+          };
+          if (!overlap(b) || !overlap(c)) continue;
+          for (float gp : {axis(g.min, a), axis(g.max, a)})
+            for (float sp : {axis(s.min, a), axis(s.max, a)})
+              EXPECT_GT(std::fabs(gp - sp), 1e-3f) << g.name << " and " << s.name << " share a face plane";
+        }
   }
 }
 

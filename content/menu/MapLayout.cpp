@@ -1,0 +1,365 @@
+// The level map's widget tree (854 x 480 reference): the top bar, one page per episode on the ring
+// carousel with its map cards, lock and exam block, the page dots, the touch area with the paging arrows,
+// the map camera, Play and Back, and the nitro offer. Layout only: the behaviour lives in
+// game/screens/MapView.
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include "content/menu/MenuLayouts.h"
+#include "content/ui/Widgets.h"
+#include "engine/assets/ResourceStore.h"
+#include "engine/core/Log.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneObject.h"
+#include "engine/physics/Collider.h"
+#include "engine/render/Camera.h"
+#include "engine/ui/Ui.h"
+#include "game/data/ConfigSheets.h"
+#include "game/data/TextLuangerManager.h"
+#include "game/screens/MapView.h"
+
+namespace {
+
+const tx::Color kWhite = tx::Color::white();
+const tx::Color kGold{1.0f, 0.84f, 0.3f, 1.0f};
+const tx::Color kSoft{0.72f, 0.76f, 0.84f, 1.0f};
+const tx::Color kStrip{0.04f, 0.05f, 0.08f, 0.72f};
+const tx::Color kBackdrop{0.07f, 0.09f, 0.14f, 1.0f};
+const tx::Color kDim{0.0f, 0.0f, 0.0f, 0.62f};
+const tx::Color kClear{0, 0, 0, 0};
+
+// The map's widgets lie this far in front of the showroom stage (world units along z; the interface
+// ignores it), so the cards' colliders never meet the cars on the turntable.
+constexpr float kMapPlaneZ = 1000;
+// Pages sit this far apart on the ring: wider than any screen shows, so only the centre page is in view.
+constexpr float kPageWidth = 1000;
+constexpr float kPageHeight = 330;
+constexpr float kCarouselY = 5;
+// Map cards, three to a row, left of the exam block.
+const tx::Vec2 kCard{150, 140};
+constexpr int kCardsPerRow = 3;
+constexpr float kCardStepX = 160, kCardStepY = 150;
+const tx::Vec2 kFirstCard{-290, 62};
+const tx::Vec2 kGrid{470, 290};
+const tx::Vec2 kGridCentre{-130, -13};
+const tx::Vec2 kExam{260, 290};
+const tx::Vec2 kExamCentre{240, -13};
+constexpr int kStars = 3;
+constexpr int kExamLines = 3;
+
+std::shared_ptr<tx::Sprite> sprite(const std::string& name) {
+  return tx::ResourceStore::get().load<tx::Sprite>("sprites/" + name);
+}
+
+tx::SceneObject* group(tx::SceneObject& parent, const std::string& name, tx::Vec2 size, tx::Vec2 pos = {},
+                       tx::Vec2 anchor = {0.5f, 0.5f}) {
+  tx::SceneObject* obj = parent.createChild(name);
+  widgets::rect(*obj, size, pos, anchor);
+  return obj;
+}
+
+tx::Image* picture(tx::SceneObject& parent, const std::string& name, const std::string& spriteName, tx::Vec2 size,
+                   tx::Vec2 pos, tx::Color color = kWhite) {
+  tx::Image* img = widgets::image(parent, name, size, pos, color);
+  if (!spriteName.empty()) img->setSprite(sprite(spriteName));
+  img->preserveAspect = true;
+  img->raycastTarget = false;
+  return img;
+}
+
+tx::Text* label(tx::SceneObject& parent, const std::string& name, const std::string& text, int fontSize,
+                tx::Vec2 size, tx::Vec2 pos, tx::Color color = kWhite,
+                tx::TextAnchor align = tx::TextAnchor::MiddleCenter) {
+  tx::Text* t = widgets::text(parent, name, text, fontSize, size, pos, color);
+  t->alignment = align;
+  return t;
+}
+
+// A label that follows the chosen language; `english` shows until the texts are read.
+tx::Text* tagged(tx::SceneObject& parent, const std::string& name, TextTag tag, const std::string& english,
+                 int fontSize, tx::Vec2 size, tx::Vec2 pos, tx::Color color = kWhite) {
+  tx::Text* t = label(parent, name, english, fontSize, size, pos, color);
+  t->object().addComponent<UIWjTextTag>()->textTag = tag;
+  return t;
+}
+
+tx::Button* face(tx::SceneObject& parent, const std::string& name, const std::string& faceSprite, tx::Vec2 size,
+                 tx::Vec2 pos, tx::Vec2 anchor = {0.5f, 0.5f}) {
+  tx::SceneObject* obj = group(parent, name, size, pos, anchor);
+  obj->addComponent<tx::Image>()->setSprite(sprite(faceSprite));
+  return obj->addComponent<tx::Button>();
+}
+
+tx::Button* iconButton(tx::SceneObject& parent, const std::string& name, const std::string& faceSprite,
+                       const std::string& iconSprite, tx::Vec2 size, tx::Vec2 pos, tx::Vec2 anchor = {0.5f, 0.5f}) {
+  tx::Button* b = face(parent, name, faceSprite, size, pos, anchor);
+  picture(b->object(), "Icon", iconSprite, size * 0.7f, {});
+  return b;
+}
+
+tx::Button* textButton(tx::SceneObject& parent, const std::string& name, const std::string& faceSprite, TextTag tag,
+                       const std::string& english, int fontSize, tx::Vec2 size, tx::Vec2 pos,
+                       tx::Vec2 anchor = {0.5f, 0.5f}) {
+  tx::Button* b = face(parent, name, faceSprite, size, pos, anchor);
+  tagged(b->object(), "Label", tag, english, fontSize, size - tx::Vec2{16, 8}, {0, 2});
+  return b;
+}
+
+tx::SceneObject* panelBack(tx::SceneObject& parent, const std::string& name, tx::Vec2 size, tx::Vec2 pos) {
+  tx::Image* back = picture(parent, name, "frames/panel", size, pos);
+  back->preserveAspect = false;
+  return &back->object();
+}
+
+// --- what the table asks for -------------------------------------------------------------------------
+
+struct Career {
+  int episodes = 0;
+  int longestEpisode = 0;  // maps in the longest episode, the exam included
+  int lastScene = 0;
+};
+
+Career readCareer() {
+  Career c;
+  std::string error;
+  auto table = LoadConfigTable<MapInfoConfigSheetSerializableSet>(tx::ResourceStore::get(), &error);
+  if (!table) {
+    tx::Log::error("level map: no map table to lay the pages out from: " + error);
+    return c;
+  }
+  std::vector<int> perEpisode;
+  for (const MapInfoConfigSheet& row : table->rows()) {
+    if (row.episodeid < 0) continue;
+    if (row.episodeid >= static_cast<int>(perEpisode.size())) perEpisode.resize(static_cast<size_t>(row.episodeid) + 1);
+    ++perEpisode[static_cast<size_t>(row.episodeid)];
+    c.lastScene = std::max(c.lastScene, row.sceneid);
+  }
+  c.episodes = static_cast<int>(perEpisode.size());
+  for (int n : perEpisode) c.longestEpisode = std::max(c.longestEpisode, n);
+  return c;
+}
+
+// --- top bar, bottom buttons ---------------------------------------------------------------------------
+
+tx::Text* counter(tx::SceneObject& bar, const std::string& name, const std::string& icon, float x,
+                  tx::Ref<tx::Button>& buy, const std::string& buyName, const std::string& textName) {
+  tx::SceneObject* g = group(bar, name, {150, 40}, {x, 0});
+  widgets::image(*g, "Back", {150, 36}, {}, kStrip)->raycastTarget = false;
+  picture(*g, "Icon", "icons/" + icon, {34, 34}, {-58, 0});
+  tx::Text* t = label(*g, textName, "0", 20, {86, 32}, {-2, 0}, kGold);
+  buy = iconButton(*g, buyName, "buttons/green", "garage/plus", {32, 32}, {58, 0});
+  return t;
+}
+
+void buildTopBar(tx::SceneObject& ui, MapView& view) {
+  tx::SceneObject* top = group(ui, "TopBar", {0, 56}, {}, {0.5f, 1});
+  auto* rt = top->getComponent<tx::RectTransform>();
+  rt->setAnchors({0, 1}, {1, 1});
+  rt->setPivot({0.5f, 1});
+  rt->setAnchoredPosition({0, 0});
+  top->addComponent<tx::Image>()->setColor({0.03f, 0.04f, 0.07f, 0.55f});
+  view.btnBack = iconButton(*top, "btnBack", "buttons/grey", "icons/arrow_left", {64, 44}, {42, 0}, {0, 0.5f});
+  view.txtPlayerCoins = counter(*top, "Coins", "coin", -180, view.btnGetCoins, "btnGetCoins", "txtPlayerCoins");
+  view.txtPlayerTickets =
+      counter(*top, "Diamonds", "diamond", 0, view.btnGetDiamond, "btnGetDiamond", "txtPlayerTickets");
+  view.txtPlayerNos = counter(*top, "Nos", "nitro", 180, view.btnGetNos, "btnGetNos", "txtPlayerNos");
+  view.btnLevel = iconButton(*top, "btnLevel", "buttons/grey", "garage/trophy", {52, 44}, {-36, 0}, {1, 0.5f});
+  view.btnRank = iconButton(*top, "btnRank", "buttons/grey", "map/leaderboard", {52, 44}, {-96, 0}, {1, 0.5f});
+}
+
+void buildBottom(tx::SceneObject& ui, MapView& view) {
+  view.btnGetFree = face(ui, "btnGetFree", "buttons/orange", {176, 52}, {100, 34}, {0, 0});
+  tx::SceneObject& free = view.btnGetFree->object();
+  picture(free, "Icon", "garage/video", {34, 34}, {-60, 2});
+  tagged(free, "Label", TextTag::FreeCoin, "Free Coins", 17, {110, 40}, {18, 2});
+  view.btnPlay = textButton(ui, "btnPlay", "buttons/green", TextTag::PLAY, "PLAY", 26, {200, 58}, {-112, 36}, {1, 0});
+}
+
+// --- pages -------------------------------------------------------------------------------------------
+
+MapSelelct* buildCard(tx::SceneObject& grid, const std::string& name, tx::Vec2 pos, const std::shared_ptr<tx::Sprite>& bright,
+                      const std::shared_ptr<tx::Sprite>& dark) {
+  tx::SceneObject* obj = group(grid, name, kCard, pos);
+  auto* back = obj->addComponent<tx::Image>();
+  back->setSprite(sprite("frames/panel"));
+  back->raycastTarget = false;
+  auto* card = obj->addComponent<MapSelelct>();
+  obj->addComponent<tx::BoxCollider>();  // sized to the card when it is filled
+  card->brightStar = bright;
+  card->darkStar = dark;
+  card->mapSprite = picture(*obj, "mapSprite", "", {136, 64}, {0, 31});
+  card->mapName = label(*obj, "mapName", "", 16, {140, 20}, {0, -14});
+  card->mapName->fontStyle = tx::FontStyle::Bold;
+  card->modeName = label(*obj, "modeName", "", 12, {140, 16}, {0, -31}, kSoft);
+
+  tx::SceneObject* open = group(*obj, "UnLocked", kCard);
+  for (int i = 0; i < kStars; ++i)
+    card->stars.push_back(picture(*open, "Star" + std::to_string(i), "icons/star_dark", {16, 16},
+                                  {-57.0f + 17.0f * static_cast<float>(i), -52}));
+  card->txtBestTime = label(*open, "txtBestTime", "", 12, {70, 16}, {34, -52}, kGold, tx::TextAnchor::MiddleRight);
+  picture(card->txtBestTime->object(), "Clock", "hud/clock", {14, 14}, {-44, 0});
+  card->UnLocked = open;
+
+  tx::Image* shut = widgets::image(*obj, "Locked", kCard - tx::Vec2{8, 8}, {}, kDim);
+  shut->raycastTarget = false;
+  picture(shut->object(), "Lock", "icons/lock", {40, 40}, {0, 31});
+  card->Locked = &shut->object();
+  return card;
+}
+
+void buildExamBlock(tx::SceneObject& page, EpisodeSelect& es) {
+  tx::SceneObject* block = panelBack(page, "Exam", kExam, kExamCentre);
+  es.examlevelname = label(*block, "examlevelname", "", 18, {236, 24}, {0, 124}, kGold);
+  es.examlevelname->fontStyle = tx::FontStyle::Bold;
+  es.examscene = picture(*block, "examscene", "", {236, 112}, {0, 54});
+  es.examscenename = label(*block, "examscenename", "", 13, {236, 18}, {0, -12}, kSoft);
+  for (int i = 0; i < kExamLines; ++i) {
+    tx::Text* line = label(*block, "txtdes" + std::to_string(i), "", 12, {236, 32},
+                           {0, -38.0f - 30.0f * static_cast<float>(i)}, kWhite, tx::TextAnchor::MiddleLeft);
+    es.txtdess.push_back(line);
+  }
+  tx::SceneObject* fee = group(*block, "Fee", {236, 30}, {0, -127});
+  tagged(*fee, "Label", TextTag::Cost, "Cost", 15, {80, 26}, {-70, 0}, kSoft);
+  es.txtexamprice = label(*fee, "txtexamprice", "", 18, {90, 26}, {10, 0}, kGold, tx::TextAnchor::MiddleRight);
+  es.imgexamprice = picture(*fee, "imgexamprice", "icons/coin", {26, 26}, {74, 0});
+}
+
+void buildLockedEpisode(tx::SceneObject& page, EpisodeSelect& es) {
+  tx::SceneObject* shut = panelBack(page, "Locked", kGrid, kGridCentre);
+  picture(*shut, "Lock", "icons/lock", {96, 96}, {0, 46});
+  tagged(*shut, "Title", TextTag::Locked, "Locked", 30, {400, 40}, {0, -24});
+  tagged(*shut, "Hint", TextTag::Unlock_Episode, "Unlock Episode", 18, {300, 26}, {0, -70}, kSoft);
+  picture(*shut, "Arrow", "icons/arrow_right", {34, 34}, {200, -70}, kGold);
+  es.Locked = shut;
+}
+
+tx::RectTransform* buildPage(tx::SceneObject& rest, int pageIndex, int episode, int cards, MapView& view) {
+  tx::SceneObject* page = group(rest, "Episode" + std::to_string(episode), {kPageWidth, kPageHeight},
+                                {kPageWidth * static_cast<float>(pageIndex - 1), 0});
+  auto* es = page->addComponent<EpisodeSelect>();
+  es->index = episode;
+  es->episodeName = label(*page, "episodeName", "", 24, {600, 30}, {0, 150});
+  es->episodeName->fontStyle = tx::FontStyle::Bold;
+
+  tx::SceneObject* grid = group(*page, "UnLocked", kGrid, kGridCentre);
+  es->UnLocked = grid;
+  auto bright = sprite("icons/star"), dark = sprite("icons/star_dark");
+  for (int i = 0; i < cards; ++i) {
+    const tx::Vec2 at{kFirstCard.x + kCardStepX * static_cast<float>(i % kCardsPerRow),
+                      kFirstCard.y - kCardStepY * static_cast<float>(i / kCardsPerRow)};
+    // Positions are in the grid's own frame: the grid is centred on kGridCentre.
+    es->maps.push_back(buildCard(*grid, "Episode" + std::to_string(episode) + "Map" + std::to_string(i),
+                                 at - kGridCentre, bright, dark));
+  }
+  tx::Image* frame = picture(*grid, "currentSelect", "frames/frame", kCard + tx::Vec2{12, 12}, {});
+  frame->preserveAspect = false;
+  es->currentSelect = frame->rectTransform();
+
+  buildLockedEpisode(*page, *es);
+  buildExamBlock(*page, *es);
+  view.eps.push_back(page->getComponent<tx::RectTransform>());
+  view.ess.push_back(es);
+  return page->getComponent<tx::RectTransform>();
+}
+
+void buildCarousel(tx::SceneObject& ui, MapView& view, const Career& career) {
+  tx::SceneObject* rest = group(ui, "dontMove", {kPageWidth, kPageHeight}, {0, kCarouselY});
+  view.dontMove = rest;
+  view.moveGo = group(*rest, "moveGo", {0, 0});
+  // Page k holds episode k - 1 and page 0 the last episode: the current episode's page is its index + 1.
+  for (int k = 0; k < career.episodes; ++k)
+    buildPage(*rest, k, (k - 1 + career.episodes) % career.episodes, career.longestEpisode, view);
+
+}
+
+// The touch area over the carousel, with the paging arrows the map camera's ray picks.
+void buildTouchArea(tx::SceneObject& root, tx::SceneObject& ui, MapView& view) {
+  tx::SceneObject* area = group(ui, "TouchMap", {0, kPageHeight});
+  auto* rt = area->getComponent<tx::RectTransform>();
+  rt->setAnchors({0, 0.5f}, {1, 0.5f});
+  rt->setAnchoredPosition({0, kCarouselY});
+  area->addComponent<tx::Image>()->setColor(kClear);
+  auto* touch = area->addComponent<TouchMap>();
+
+  auto arrow = [&](const std::string& name, const std::string& art, float x, float anchorX) {
+    tx::Image* img = picture(*area, name, art, {60, 60}, {x, -13});
+    auto* at = img->object().getComponent<tx::RectTransform>();
+    at->setAnchors({anchorX, 0.5f}, {anchorX, 0.5f});
+    at->setAnchoredPosition({x, -13});
+    img->object().addComponent<tx::BoxCollider>()->setSize({60, 60, 1});
+    return img->object().addComponent<MyButton>();
+  };
+  view.btnLast = arrow("btnLast", "map/arrow_left", 36, 0);
+  view.btnNext = arrow("btnNext", "map/arrow_right", -36, 1);
+
+  // Casts the taps' rays only; the interface draws the map, so it never renders.
+  tx::SceneObject* cam = root.createChild("MapCamera");
+  auto* camera = cam->addComponent<tx::Camera>();
+  camera->fieldOfView = 60;
+  camera->setEnabled(false);
+  touch->MainCamera = camera;
+}
+
+// One dot per page, in ring order, and the marker that sits on the current page's dot.
+void buildDots(tx::SceneObject& ui, MapView& view, int pages) {
+  const float step = 24;
+  tx::SceneObject* dots = group(ui, "Dots", {step * static_cast<float>(pages), 20}, {0, 62}, {0.5f, 0});
+  for (int k = 0; k < pages; ++k) {
+    const float x = step * (static_cast<float>(k) - static_cast<float>(pages - 1) / 2);
+    view.imgEps.push_back(picture(*dots, "Dot" + std::to_string(k), "map/dot", {18, 18}, {x, 0})->rectTransform());
+  }
+  view.imgCurrentEp = picture(*dots, "imgCurrentEp", "map/dot_current", {20, 20}, {})->rectTransform();
+}
+
+void buildNitroOffer(tx::SceneObject& ui, MapView& view) {
+  tx::SceneObject* offer = widgets::panel(ui, "imgShowAdGetNos", kDim);
+  view.imgShowAdGetNos = offer;
+  // A solid body under the panel's translucent face keeps the pages from showing through.
+  widgets::image(*offer, "Body", {400, 230}, {}, kBackdrop)->raycastTarget = false;
+  tx::SceneObject* box = panelBack(*offer, "Box", {440, 270}, {});
+  tagged(*box, "Title", TextTag::Free_nos, "Free NOS", 26, {360, 36}, {0, 100}, kGold);
+  picture(*box, "Nitro", "icons/nitro", {84, 84}, {0, 36});
+  tagged(*box, "Message", TextTag::Watch_Ad_to_get_rewards, "Watch an ad to get rewards", 18, {380, 28}, {0, -26});
+  view.btnOk = textButton(*box, "btnOk", "buttons/green", TextTag::OK, "OK", 22, {170, 54}, {-96, -92});
+  view.btnCancel = textButton(*box, "btnCancel", "buttons/grey", TextTag::Cancel, "Cancel", 22, {170, 54}, {96, -92});
+  view.btnClose = face(*box, "btnClose", "icons/close", {44, 44}, {204, 118});
+  offer->setActive(false);
+}
+
+}  // namespace
+
+tx::SceneObject* buildMapPanel(tx::SceneObject& canvas, tx::Scene& scene) {
+  tx::SceneObject* root = canvas.createChild("MapView");
+  widgets::fill(*root);
+  auto* view = root->addComponent<MapView>();
+  tx::SceneObject* ui = root->createChild("UI");
+  widgets::fill(*ui);
+  view->UIGameObject = ui;
+  ui->transform().setLocalPosition({0, 0, kMapPlaneZ});
+  view->carContatiner = scene.find("Turntable");
+
+  const Career career = readCareer();
+  auto& store = tx::ResourceStore::get();
+  view->mapSprites.resize(static_cast<size_t>(career.lastScene) + 1);
+  for (int id = 1; id <= career.lastScene; ++id) {
+    const std::string name = "sprites/map/" + std::to_string(id);
+    if (store.exists(name))
+      view->mapSprites[static_cast<size_t>(id)] = store.load<tx::Sprite>(name);
+    else
+      tx::Log::warning("level map: no picture for race scene " + std::to_string(id) + " (" + name + ")");
+  }
+  view->coinAndDiamond = {sprite("icons/coin"), sprite("icons/diamond")};
+
+  // Drawn in this order: backdrop, pages, touch area and arrows, dots, bars and buttons, the offer on top.
+  widgets::fill(widgets::image(*ui, "Backdrop", {}, {}, kBackdrop)->object());
+  buildCarousel(*ui, *view, career);
+  buildTouchArea(*root, *ui, *view);
+  buildDots(*ui, *view, career.episodes);
+  buildTopBar(*ui, *view);
+  buildBottom(*ui, *view);
+  buildNitroOffer(*ui, *view);
+  // The race-loading screen comes after the menu's panels; the map finds it by name when it starts.
+  ui->setActive(false);
+  return root;
+}

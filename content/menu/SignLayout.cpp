@@ -1,0 +1,90 @@
+// The daily sign-in on the menu canvas (854 x 480 reference): seven day slots in a row, each with its day
+// number, the gift's picture and amount, the taken tick and the lock; the sign and close buttons.
+#include <string>
+
+#include "content/menu/MenuLayouts.h"
+#include "content/ui/Widgets.h"
+#include "engine/assets/ResourceStore.h"
+#include "engine/core/SceneObject.h"
+#include "engine/ui/Ui.h"
+#include "game/data/TextLuangerManager.h"
+#include "game/screens/Sign.h"
+
+namespace {
+
+const tx::Color kDim{0.02f, 0.03f, 0.06f, 0.78f};
+const tx::Color kCaption{0.99f, 0.83f, 0.3f, 1.0f};
+const tx::Color kSlot{0.16f, 0.2f, 0.3f, 1.0f};
+const tx::Color kLastSlot{0.45f, 0.3f, 0.08f, 1.0f};  // the car day stands out
+constexpr float kSlotStep = 96;
+
+const char* pictureOf(SignGift::Kind kind) {
+  switch (kind) {
+    case SignGift::Kind::Nos:
+      return "sprites/icons/nitro";
+    case SignGift::Kind::Coins:
+      return "sprites/icons/coin";
+    case SignGift::Kind::Diamonds:
+      return "sprites/icons/diamond";
+    case SignGift::Kind::Car:
+      return "sprites/sign/car";
+  }
+  return "";
+}
+
+tx::Image* mark(tx::SceneObject& slot, const std::string& name, const std::string& picture, tx::Vec2 size,
+                tx::Vec2 pos) {
+  tx::Image* img = widgets::image(slot, name, size, pos, tx::Color::white(), picture);
+  img->preserveAspect = true;
+  img->raycastTarget = false;
+  return img;
+}
+
+// Day `day` (from 0): its number, the gift, and the taken and locked marks over it.
+void buildSlot(tx::SceneObject& box, Sign& sign, int day) {
+  const SignGift& gift = Sign::kGifts[static_cast<size_t>(day)];
+  const bool car = gift.kind == SignGift::Kind::Car;
+  const float x = kSlotStep * (static_cast<float>(day) - (Sign::kGiftCount - 1) / 2.0f);
+  tx::Image* face = widgets::image(box, "Day" + std::to_string(day + 1), {88, 156}, {x, 18},
+                                   car ? kLastSlot : kSlot, "sprites/frames/panel");
+  tx::SceneObject& slot = face->object();
+  widgets::text(slot, "txtDay", std::to_string(day + 1), 26, {80, 32}, {0, 56}, kCaption);
+  mark(slot, "imgGift", pictureOf(gift.kind), car ? tx::Vec2{76, 76} : tx::Vec2{58, 58}, {0, 4});
+  if (!car) widgets::text(slot, "txtAmount", std::to_string(gift.amount), 20, {84, 28}, {0, -48});
+  tx::Image* taken = mark(slot, "imgGeted", "sprites/icons/check", {50, 50}, {22, -22});
+  tx::Image* locked = mark(slot, "imgLocked", "sprites/icons/lock", {44, 44}, {-24, -22});
+  taken->object().setActive(false);
+  sign.Geteds.emplace_back(taken);
+  sign.Locked.emplace_back(locked);
+}
+
+}  // namespace
+
+tx::SceneObject* buildSignPanel(tx::SceneObject& canvas) {
+  tx::SceneObject* root = canvas.createChild("Sign");
+  widgets::fill(*root);
+  auto* sign = root->addComponent<Sign>();
+  tx::SceneObject* ui = widgets::panel(*root, "UI", kDim);
+  sign->panel = ui;
+
+  tx::SceneObject& box =
+      widgets::image(*ui, "Box", {730, 380}, {0, 0}, tx::Color::white(), "sprites/frames/panel")->object();
+  tx::Text* title = widgets::text(box, "Title", "7-Day Gifts", 32, {500, 48}, {0, 150}, kCaption);
+  title->object().addComponent<UIWjTextTag>()->textTag = TextTag::_7Days_gifts;
+  for (int day = 0; day < Sign::kGiftCount; ++day) buildSlot(box, *sign, day);
+
+  tx::Button* take = widgets::button(box, "btnSign", "Claim Prize", {230, 60}, {0, -130}, tx::Color::white());
+  take->object().getComponent<tx::Image>()->setSprite(tx::ResourceStore::get().load<tx::Sprite>("sprites/buttons/green"));
+  if (tx::SceneObject* text = take->object().find("Text")) text->addComponent<UIWjTextTag>()->textTag = TextTag::Get_the_Prize;
+  sign->btnSign = take;
+
+  tx::SceneObject* close = box.createChild("btnClose");
+  widgets::rect(*close, {50, 50}, {338, 162});
+  auto* closeImg = close->addComponent<tx::Image>();
+  closeImg->setSprite(tx::ResourceStore::get().load<tx::Sprite>("sprites/icons/close"));
+  closeImg->preserveAspect = true;
+  sign->btnClose = close->addComponent<tx::Button>();
+
+  ui->setActive(false);
+  return root;
+}

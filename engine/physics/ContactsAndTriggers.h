@@ -1,0 +1,53 @@
+#pragma once
+// Internal to engine/physics: which pairs Bullet looks at, the surface of a contact, and the
+// trigger and collision callbacks that follow each step.
+#include <map>
+#include <utility>
+#include <vector>
+
+#include "engine/core/Object.h"
+#include "engine/physics/BulletBridge.h"
+
+namespace tx::physics_detail {
+
+// Which pairs Bullet may look at: never two parts of one body, never two static things, solid
+// pairs only with a moving body on one side, and only layers that collide.
+bool pairAllowed(const btCollisionObject* a, const btCollisionObject* b);
+
+struct PairFilter : btOverlapFilterCallback {
+  bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
+};
+
+// Re-checks the filter every step, so layer changes take effect on pairs already found.
+struct FilteredDispatcher : btCollisionDispatcher {
+  using btCollisionDispatcher::btCollisionDispatcher;
+  bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override;
+};
+
+// Gives new contacts the average of both colliders' materials (Bullet's global contact hook).
+void installMaterialCallback();
+
+// The trigger and collision pairs between steps, and the events a step's contacts make of them.
+class ContactTracker {
+ public:
+  // The collider leaves the world: its trigger pairs end (the exits go out at the next step),
+  // its collision pairs are forgotten.
+  void closePairs(uint64_t colliderId);
+  void clear();
+  // Reads the step's contact manifolds and delivers trigger exits, trigger enters, then collision
+  // enters, each in pair order (lower collider id first).
+  void deliver(btCollisionDispatcher& dispatcher);
+
+ private:
+  using PairKey = std::pair<uint64_t, uint64_t>;
+  struct PairState {
+    Ref<Collider> a;  // lower id
+    Ref<Collider> b;
+  };
+
+  std::map<PairKey, PairState> triggerPairs_;
+  std::map<PairKey, PairState> collisionPairs_;
+  std::vector<PairState> pendingExits_;
+};
+
+}  // namespace tx::physics_detail
