@@ -304,6 +304,178 @@ void BM_RenderTrackDemo(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderTrackDemo)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
 
+// ---- our own CPU time in a windowed race frame ----
+
+int64_t wallNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
+double threadCpuMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return 1e3 * static_cast<double>(ts.tv_sec) + 1e-6 * static_cast<double>(ts.tv_nsec);
+}
+
+// Wall time inside the wrapped GL calls.
+struct GlTime {
+  static inline int64_t ns = 0;
+  static inline int64_t calls = 0;
+};
+
+// Wraps one of epoxy's GL function pointers. A pointer not resolved yet resolves itself on its first
+// call by writing the real function over the slot; the wrapper then takes the slot back.
+template <auto Slot>
+struct GlTimed;
+template <class R, class... A, R (**Slot)(A...)>
+struct GlTimed<Slot> {
+  static inline R (*real)(A...) = nullptr;
+  static R call(A... a) {
+    struct Span {
+      int64_t t0 = wallNs();
+      ~Span() {
+        GlTime::ns += wallNs() - t0;
+        ++GlTime::calls;
+        if (*Slot != &call) {
+          real = *Slot;
+          *Slot = &call;
+        }
+      }
+    } span;
+    return real(a...);
+  }
+  static void install() {
+    if (*Slot == &call) return;
+    real = *Slot;
+    *Slot = &call;
+  }
+  static void remove() {
+    if (*Slot == &call) *Slot = real;
+  }
+};
+
+// Every GL entry point the renderer and the window use.
+#define TX_GL_CALLS(X)                                                                                       \
+  X(glActiveTexture) X(glAttachShader) X(glBindBuffer) X(glBindFramebuffer) X(glBindRenderbuffer)             \
+  X(glBindTexture) X(glBindVertexArray) X(glBlendFunc) X(glBlendFuncSeparate) X(glBlitFramebuffer)            \
+  X(glBufferData) X(glCheckFramebufferStatus) X(glClear) X(glClearColor) X(glCompileShader)                   \
+  X(glCreateProgram) X(glCreateShader) X(glDeleteBuffers) X(glDeleteFramebuffers) X(glDeleteProgram)          \
+  X(glDeleteRenderbuffers) X(glDeleteShader) X(glDeleteTextures) X(glDeleteVertexArrays) X(glDepthFunc)       \
+  X(glDepthMask) X(glDisable) X(glDrawArrays) X(glDrawElements) X(glEnable) X(glEnableVertexAttribArray)      \
+  X(glFinish) X(glFramebufferRenderbuffer) X(glFramebufferTexture2D) X(glGenBuffers) X(glGenFramebuffers)     \
+  X(glGenRenderbuffers) X(glGenTextures) X(glGenVertexArrays) X(glGenerateMipmap) X(glGetError)               \
+  X(glGetProgramInfoLog) X(glGetProgramiv) X(glGetShaderInfoLog) X(glGetShaderiv) X(glGetUniformLocation)     \
+  X(glLinkProgram) X(glPixelStorei) X(glPolygonOffset) X(glReadBuffer) X(glReadPixels)                        \
+  X(glRenderbufferStorage) X(glScissor) X(glShaderSource) X(glTexImage2D) X(glTexParameteri)                  \
+  X(glTexSubImage2D) X(glUniform1f) X(glUniform1i) X(glUniform2f) X(glUniform3f) X(glUniform4f)               \
+  X(glUniformMatrix3fv) X(glUniformMatrix4fv) X(glUseProgram) X(glVertexAttribPointer) X(glViewport)
+
+void timeGlCalls(bool on) {
+#define TX_GL_WRAP(name) on ? GlTimed<&epoxy_##name>::install() : GlTimed<&epoxy_##name>::remove();
+  TX_GL_CALLS(TX_GL_WRAP)
+#undef TX_GL_WRAP
+}
+
+// What one wrapped call adds outside its own measured span: about one clock read.
+double clockReadNs() {
+  constexpr int kReads = 100000;
+  const int64_t t0 = wallNs();
+  int64_t sink = 0;
+  for (int i = 0; i < kReads; ++i) sink += wallNs();
+  benchmark::DoNotOptimize(sink);
+  return static_cast<double>(wallNs() - t0) / kReads;
+}
+
+// Race scene 1 as the windowed game runs it: the menu first, then the race with the demo's race choice
+// (a full grid of eight, every car on its driver), through the opening and 10 s of racing, then frames
+// measured as the window loop makes them: the game's frame, the drawing, the swap.
+void BM_RaceFrameOwnCpu(benchmark::State& state) {
+  Bench& b = bench();
+  if (!b.ok) {
+    state.SkipWithError(b.error.c_str());
+    return;
+  }
+  constexpr float kFrame = 1.0f / 60;
+  static std::string bootError;
+  static std::unique_ptr<DemoRaceChoice> choice;
+  static std::FILE* devNull = std::fopen("/dev/null", "w");
+  static EventLog events(devNull ? devNull : stdout);
+  const tx::Scene* active = tx::engine().activeScene();
+  if (!active || active->name() != raceSceneName(1) || !choice) {
+    choice.reset();
+    tx::Engine::reset();
+    Options options;
+    options.headless = true;  // silent audio; the window and renderer are the benchmark's own
+    options.prefsPath = (std::filesystem::temp_directory_path() / "tarvix-bench-render-race.db").string();
+    int quiet = tx::Log::addSink([](const tx::LogEntry&) {});
+    const bool booted = bootGame(options, bootError) == 0;
+    if (booted) tx::engine().frame(kFrame);  // the menu scene and its root
+    choice = std::make_unique<DemoRaceChoice>(1, 3);
+    if (!booted || !choice->Apply() || !GameContext::gameContext) {
+      tx::Log::removeSink(quiet);
+      choice.reset();
+      state.SkipWithError(bootError.empty() ? "no race for track 1" : bootError.c_str());
+      return;
+    }
+    GameContext::gameContext->gameConfig.autopilot = true;
+    tx::engine().loadScene(raceSceneName(1));
+    for (int i = 0; i < 60 * 20; ++i) stepFrame(kFrame, events);  // the opening, then the field spreads out
+    tx::Log::removeSink(quiet);
+  }
+  const GameControll* race = GameMgr::Instance ? GameMgr::Instance->gameControll.get() : nullptr;
+  if (!race || !race->start || race->over) {
+    state.SkipWithError("the race is not running");
+    return;
+  }
+  int w = kWidth, h = kHeight;
+  b.window.drawableSize(w, h);
+  tx::Screen::get().setSize(w, h);
+  // Two frames drawn before the wrappers go in: every GL entry point used is resolved by then.
+  for (int i = 0; i < 2; ++i) {
+    stepFrame(kFrame, events);
+    b.renderer.render(w, h, kFrame);
+    tx::ImmediateGui::clear();
+    b.window.swap();
+  }
+  const double clockNs = clockReadNs();
+  timeGlCalls(true);
+  GlTime::ns = GlTime::calls = 0;
+  double game = 0, renderWall = 0, renderCpu = 0, swapMs = 0;
+  for (auto _ : state) {
+    const double c0 = threadCpuMs();
+    stepFrame(kFrame, events);
+    const double c1 = threadCpuMs();
+    const int64_t r0 = wallNs();
+    b.renderer.render(w, h, kFrame);
+    tx::ImmediateGui::clear();
+    const int64_t r1 = wallNs();
+    const double c2 = threadCpuMs();
+    b.window.swap();
+    swapMs += 1e-6 * static_cast<double>(wallNs() - r1);
+    game += c1 - c0;
+    renderWall += 1e-6 * static_cast<double>(r1 - r0);
+    renderCpu += c2 - c1;
+  }
+  timeGlCalls(false);
+  const double frames = static_cast<double>(std::max<int64_t>(state.iterations(), 1));
+  // The wrappers' own clock reads land outside the spans they measure, once a call.
+  const double glMs = 1e-6 * static_cast<double>(GlTime::ns);
+  const double wrapperMs = 1e-6 * clockNs * static_cast<double>(GlTime::calls);
+  const double renderOwn = std::max(0.0, renderWall - glMs - wrapperMs);
+  state.counters["game_ms"] = game / frames;
+  state.counters["render_own_ms"] = renderOwn / frames;
+  state.counters["own_ms"] = (game + renderOwn) / frames;
+  state.counters["own_cpu_ms"] = (game + renderCpu - glMs - wrapperMs) / frames;
+  state.counters["gl_ms"] = glMs / frames;
+  state.counters["swap_ms"] = swapMs / frames;
+  state.counters["gl_calls"] = static_cast<double>(GlTime::calls) / frames;
+  const auto& st = b.renderer.stats();
+  state.counters["draws"] = st.drawCalls;
+  state.counters["triangles"] = static_cast<double>(st.triangles);
+  state.counters["ui_vertices"] = st.uiVertices;
+}
+BENCHMARK(BM_RaceFrameOwnCpu)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(3.0);
+
 // The interface of the synthetic scene alone, without the GPU: canvases to triangles (texts laid
 // out once, then cached).
 void BM_InterfaceGeometry(benchmark::State& state) {

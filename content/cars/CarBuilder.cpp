@@ -21,6 +21,7 @@
 #include "game/common/Tag.h"
 #include "game/vehicles/AIDriverHook.h"
 #include "game/vehicles/PlayShare.h"
+#include "game/vehicles/TriggerStar.h"
 #include "game/vehicles/Zelk_Camera.h"
 #include "game/vehicles/VehicleTuning.h"
 #include "game/vehicles/Zelk_CarControllerV3.h"
@@ -320,6 +321,7 @@ void buildCar(tx::SceneObject& root, const CarSpec& spec) {
   shadow->getComponent<tx::MeshRenderer>()->castShadows = false;
   shadow->transform().setLocalRotation(tx::Quat::euler(90.0f, 0.0f, 0.0f));
   shadow->addComponent<Zelk_ShadowRotConst>();
+  TriggerStar::AttachTo(root, spec.size);  // the close-call marker
 
   if (spec.tag == Tag::AI) {
     // The floating label: rank over name.

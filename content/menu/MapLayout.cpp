@@ -59,8 +59,8 @@ tx::SceneObject* group(tx::SceneObject& parent, const std::string& name, tx::Vec
   return obj;
 }
 
-tx::Image* picture(tx::SceneObject& parent, const std::string& name, const std::string& spriteName, tx::Vec2 size,
-                   tx::Vec2 pos, tx::Color color = kWhite) {
+tx::Image* picture(tx::SceneObject& parent, const std::string& name, const std::string& spriteName,
+                   tx::Vec2 size, tx::Vec2 pos, tx::Color color = kWhite) {
   tx::Image* img = widgets::image(parent, name, size, pos, color);
   if (!spriteName.empty()) img->setSprite(sprite(spriteName));
   img->preserveAspect = true;
@@ -84,22 +84,23 @@ tx::Text* tagged(tx::SceneObject& parent, const std::string& name, TextTag tag, 
   return t;
 }
 
-tx::Button* face(tx::SceneObject& parent, const std::string& name, const std::string& faceSprite, tx::Vec2 size,
-                 tx::Vec2 pos, tx::Vec2 anchor = {0.5f, 0.5f}) {
+tx::Button* face(tx::SceneObject& parent, const std::string& name, const std::string& faceSprite,
+                 tx::Vec2 size, tx::Vec2 pos, tx::Vec2 anchor = {0.5f, 0.5f}) {
   tx::SceneObject* obj = group(parent, name, size, pos, anchor);
   obj->addComponent<tx::Image>()->setSprite(sprite(faceSprite));
   return obj->addComponent<tx::Button>();
 }
 
 tx::Button* iconButton(tx::SceneObject& parent, const std::string& name, const std::string& faceSprite,
-                       const std::string& iconSprite, tx::Vec2 size, tx::Vec2 pos, tx::Vec2 anchor = {0.5f, 0.5f}) {
+                       const std::string& iconSprite, tx::Vec2 size, tx::Vec2 pos,
+                       tx::Vec2 anchor = {0.5f, 0.5f}) {
   tx::Button* b = face(parent, name, faceSprite, size, pos, anchor);
   picture(b->object(), "Icon", iconSprite, size * 0.7f, {});
   return b;
 }
 
-tx::Button* textButton(tx::SceneObject& parent, const std::string& name, const std::string& faceSprite, TextTag tag,
-                       const std::string& english, int fontSize, tx::Vec2 size, tx::Vec2 pos,
+tx::Button* textButton(tx::SceneObject& parent, const std::string& name, const std::string& faceSprite,
+                       TextTag tag, const std::string& english, int fontSize, tx::Vec2 size, tx::Vec2 pos,
                        tx::Vec2 anchor = {0.5f, 0.5f}) {
   tx::Button* b = face(parent, name, faceSprite, size, pos, anchor);
   tagged(b->object(), "Label", tag, english, fontSize, size - tx::Vec2{16, 8}, {0, 2});
@@ -131,7 +132,8 @@ Career readCareer() {
   std::vector<int> perEpisode;
   for (const MapInfoConfigSheet& row : table->rows()) {
     if (row.episodeid < 0) continue;
-    if (row.episodeid >= static_cast<int>(perEpisode.size())) perEpisode.resize(static_cast<size_t>(row.episodeid) + 1);
+    if (row.episodeid >= static_cast<int>(perEpisode.size()))
+      perEpisode.resize(static_cast<size_t>(row.episodeid) + 1);
     ++perEpisode[static_cast<size_t>(row.episodeid)];
     c.lastScene = std::max(c.lastScene, row.sceneid);
   }
@@ -159,13 +161,17 @@ void buildTopBar(tx::SceneObject& ui, MapView& view) {
   rt->setPivot({0.5f, 1});
   rt->setAnchoredPosition({0, 0});
   top->addComponent<tx::Image>()->setColor({0.03f, 0.04f, 0.07f, 0.55f});
-  view.btnBack = iconButton(*top, "btnBack", "buttons/grey", "icons/arrow_left", {64, 44}, {42, 0}, {0, 0.5f});
-  view.txtPlayerCoins = counter(*top, "Coins", "coin", -180, view.btnGetCoins, "btnGetCoins", "txtPlayerCoins");
+  view.btnBack =
+      iconButton(*top, "btnBack", "buttons/grey", "icons/arrow_left", {64, 44}, {42, 0}, {0, 0.5f});
+  view.txtPlayerCoins =
+      counter(*top, "Coins", "coin", -180, view.btnGetCoins, "btnGetCoins", "txtPlayerCoins");
   view.txtPlayerTickets =
       counter(*top, "Diamonds", "diamond", 0, view.btnGetDiamond, "btnGetDiamond", "txtPlayerTickets");
   view.txtPlayerNos = counter(*top, "Nos", "nitro", 180, view.btnGetNos, "btnGetNos", "txtPlayerNos");
-  view.btnLevel = iconButton(*top, "btnLevel", "buttons/grey", "garage/trophy", {52, 44}, {-36, 0}, {1, 0.5f});
-  view.btnRank = iconButton(*top, "btnRank", "buttons/grey", "map/leaderboard", {52, 44}, {-96, 0}, {1, 0.5f});
+  view.btnLevel =
+      iconButton(*top, "btnLevel", "buttons/grey", "garage/trophy", {52, 44}, {-36, 0}, {1, 0.5f});
+  view.btnRank =
+      iconButton(*top, "btnRank", "buttons/grey", "map/leaderboard", {52, 44}, {-96, 0}, {1, 0.5f});
 }
 
 void buildBottom(tx::SceneObject& ui, MapView& view) {
@@ -173,13 +179,14 @@ void buildBottom(tx::SceneObject& ui, MapView& view) {
   tx::SceneObject& free = view.btnGetFree->object();
   picture(free, "Icon", "garage/video", {34, 34}, {-60, 2});
   tagged(free, "Label", TextTag::FreeCoin, "Free Coins", 17, {110, 40}, {18, 2});
-  view.btnPlay = textButton(ui, "btnPlay", "buttons/green", TextTag::PLAY, "PLAY", 26, {200, 58}, {-112, 36}, {1, 0});
+  view.btnPlay =
+      textButton(ui, "btnPlay", "buttons/green", TextTag::PLAY, "PLAY", 26, {200, 58}, {-112, 36}, {1, 0});
 }
 
 // --- pages -------------------------------------------------------------------------------------------
 
-MapSelelct* buildCard(tx::SceneObject& grid, const std::string& name, tx::Vec2 pos, const std::shared_ptr<tx::Sprite>& bright,
-                      const std::shared_ptr<tx::Sprite>& dark) {
+MapSelelct* buildCard(tx::SceneObject& grid, const std::string& name, tx::Vec2 pos,
+                      const std::shared_ptr<tx::Sprite>& bright, const std::shared_ptr<tx::Sprite>& dark) {
   tx::SceneObject* obj = group(grid, name, kCard, pos);
   auto* back = obj->addComponent<tx::Image>();
   back->setSprite(sprite("frames/panel"));
@@ -197,7 +204,8 @@ MapSelelct* buildCard(tx::SceneObject& grid, const std::string& name, tx::Vec2 p
   for (int i = 0; i < kStars; ++i)
     card->stars.push_back(picture(*open, "Star" + std::to_string(i), "icons/star_dark", {16, 16},
                                   {-57.0f + 17.0f * static_cast<float>(i), -52}));
-  card->txtBestTime = label(*open, "txtBestTime", "", 12, {70, 16}, {34, -52}, kGold, tx::TextAnchor::MiddleRight);
+  card->txtBestTime =
+      label(*open, "txtBestTime", "", 12, {70, 16}, {34, -52}, kGold, tx::TextAnchor::MiddleRight);
   picture(card->txtBestTime->object(), "Clock", "hud/clock", {14, 14}, {-44, 0});
   card->UnLocked = open;
 
@@ -221,7 +229,8 @@ void buildExamBlock(tx::SceneObject& page, EpisodeSelect& es) {
   }
   tx::SceneObject* fee = group(*block, "Fee", {236, 30}, {0, -127});
   tagged(*fee, "Label", TextTag::Cost, "Cost", 15, {80, 26}, {-70, 0}, kSoft);
-  es.txtexamprice = label(*fee, "txtexamprice", "", 18, {90, 26}, {10, 0}, kGold, tx::TextAnchor::MiddleRight);
+  es.txtexamprice =
+      label(*fee, "txtexamprice", "", 18, {90, 26}, {10, 0}, kGold, tx::TextAnchor::MiddleRight);
   es.imgexamprice = picture(*fee, "imgexamprice", "icons/coin", {26, 26}, {74, 0});
 }
 
@@ -234,7 +243,7 @@ void buildLockedEpisode(tx::SceneObject& page, EpisodeSelect& es) {
   es.Locked = shut;
 }
 
-tx::RectTransform* buildPage(tx::SceneObject& rest, int pageIndex, int episode, int cards, MapView& view) {
+void buildPage(tx::SceneObject& rest, int pageIndex, int episode, int cards, MapView& view) {
   tx::SceneObject* page = group(rest, "Episode" + std::to_string(episode), {kPageWidth, kPageHeight},
                                 {kPageWidth * static_cast<float>(pageIndex - 1), 0});
   auto* es = page->addComponent<EpisodeSelect>();
@@ -260,7 +269,6 @@ tx::RectTransform* buildPage(tx::SceneObject& rest, int pageIndex, int episode, 
   buildExamBlock(*page, *es);
   view.eps.push_back(page->getComponent<tx::RectTransform>());
   view.ess.push_back(es);
-  return page->getComponent<tx::RectTransform>();
 }
 
 void buildCarousel(tx::SceneObject& ui, MapView& view, const Career& career) {
@@ -270,7 +278,6 @@ void buildCarousel(tx::SceneObject& ui, MapView& view, const Career& career) {
   // Page k holds episode k - 1 and page 0 the last episode: the current episode's page is its index + 1.
   for (int k = 0; k < career.episodes; ++k)
     buildPage(*rest, k, (k - 1 + career.episodes) % career.episodes, career.longestEpisode, view);
-
 }
 
 // The touch area over the carousel, with the paging arrows the map camera's ray picks.
@@ -307,7 +314,8 @@ void buildDots(tx::SceneObject& ui, MapView& view, int pages) {
   tx::SceneObject* dots = group(ui, "Dots", {step * static_cast<float>(pages), 20}, {0, 62}, {0.5f, 0});
   for (int k = 0; k < pages; ++k) {
     const float x = step * (static_cast<float>(k) - static_cast<float>(pages - 1) / 2);
-    view.imgEps.push_back(picture(*dots, "Dot" + std::to_string(k), "map/dot", {18, 18}, {x, 0})->rectTransform());
+    view.imgEps.push_back(
+        picture(*dots, "Dot" + std::to_string(k), "map/dot", {18, 18}, {x, 0})->rectTransform());
   }
   view.imgCurrentEp = picture(*dots, "imgCurrentEp", "map/dot_current", {20, 20}, {})->rectTransform();
 }
@@ -320,9 +328,11 @@ void buildNitroOffer(tx::SceneObject& ui, MapView& view) {
   tx::SceneObject* box = panelBack(*offer, "Box", {440, 270}, {});
   tagged(*box, "Title", TextTag::Free_nos, "Free NOS", 26, {360, 36}, {0, 100}, kGold);
   picture(*box, "Nitro", "icons/nitro", {84, 84}, {0, 36});
-  tagged(*box, "Message", TextTag::Watch_Ad_to_get_rewards, "Watch an ad to get rewards", 18, {380, 28}, {0, -26});
+  tagged(*box, "Message", TextTag::Watch_Ad_to_get_rewards, "Watch an ad to get rewards", 18, {380, 28},
+         {0, -26});
   view.btnOk = textButton(*box, "btnOk", "buttons/green", TextTag::OK, "OK", 22, {170, 54}, {-96, -92});
-  view.btnCancel = textButton(*box, "btnCancel", "buttons/grey", TextTag::Cancel, "Cancel", 22, {170, 54}, {96, -92});
+  view.btnCancel =
+      textButton(*box, "btnCancel", "buttons/grey", TextTag::Cancel, "Cancel", 22, {170, 54}, {96, -92});
   view.btnClose = face(*box, "btnClose", "icons/close", {44, 44}, {204, 118});
   offer->setActive(false);
 }

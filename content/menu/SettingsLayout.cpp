@@ -24,7 +24,8 @@ std::shared_ptr<tx::Sprite> sprite(const std::string& name) {
   return tx::ResourceStore::get().load<tx::Sprite>("sprites/" + name);
 }
 
-tx::Text* label(tx::SceneObject& parent, const std::string& name, TextTag tag, const std::string& english, float y) {
+tx::Text* label(tx::SceneObject& parent, const std::string& name, TextTag tag, const std::string& english,
+                float y) {
   tx::Text* t = widgets::text(parent, name, english, 22, {150, 36}, {kLeft, y});
   t->object().addComponent<UIWjTextTag>()->textTag = tag;
   return t;
@@ -38,8 +39,8 @@ tx::Image* picture(tx::SceneObject& parent, const std::string& name, const std::
   return img;
 }
 
-tx::Button* iconButton(tx::SceneObject& parent, const std::string& name, const std::string& file, tx::Vec2 size,
-                       tx::Vec2 pos) {
+tx::Button* iconButton(tx::SceneObject& parent, const std::string& name, const std::string& file,
+                       tx::Vec2 size, tx::Vec2 pos) {
   tx::SceneObject* obj = parent.createChild(name);
   widgets::rect(*obj, size, pos);
   auto* img = obj->addComponent<tx::Image>();
@@ -58,7 +59,8 @@ tx::Slider* slider(tx::SceneObject& parent, const std::string& name, float y) {
   fill->raycastTarget = false;
   tx::SceneObject* handleArea = track->object().createChild("HandleArea");
   widgets::fill(*handleArea);
-  tx::Image* handle = widgets::image(*handleArea, "Handle", {34, 34}, {}, tx::Color::white(), "sprites/pause/knob");
+  tx::Image* handle =
+      widgets::image(*handleArea, "Handle", {34, 34}, {}, tx::Color::white(), "sprites/pause/knob");
   handle->getComponent<tx::RectTransform>()->setAnchors({0, 0}, {0, 1});
   handle->getComponent<tx::RectTransform>()->setSizeDelta({34, 16});
   handle->preserveAspect = true;

@@ -45,8 +45,8 @@ tx::Text* label(tx::SceneObject& parent, const std::string& name, TextTag tag, c
   return t;
 }
 
-tx::Button* iconButton(tx::SceneObject& parent, const std::string& name, const std::string& picture, tx::Vec2 size,
-                       tx::Vec2 pos) {
+tx::Button* iconButton(tx::SceneObject& parent, const std::string& name, const std::string& picture,
+                       tx::Vec2 size, tx::Vec2 pos) {
   tx::SceneObject* obj = parent.createChild(name);
   widgets::rect(*obj, size, pos);
   auto* img = obj->addComponent<tx::Image>();
@@ -56,8 +56,8 @@ tx::Button* iconButton(tx::SceneObject& parent, const std::string& name, const s
 }
 
 // A button drawn with a button sprite, its label following the language, an icon before the label.
-tx::Button* offerButton(tx::SceneObject& parent, const std::string& name, TextTag tag, const std::string& english,
-                        const std::string& picture, tx::Vec2 size, tx::Vec2 pos) {
+tx::Button* offerButton(tx::SceneObject& parent, const std::string& name, TextTag tag,
+                        const std::string& english, const std::string& picture, tx::Vec2 size, tx::Vec2 pos) {
   tx::Button* b = widgets::button(parent, name, english, size, pos, tx::Color::white());
   b->object().getComponent<tx::Image>()->setSprite(sprite("buttons/orange"));
   if (tx::SceneObject* text = b->object().find("Text")) {
@@ -184,7 +184,8 @@ void buildCardTemplate(tx::SceneObject& root, ShopView& view) {
   buy->object().getComponent<tx::Image>()->setSprite(sprite("buttons/green"));
   good->btnClick = buy;
   // The diamond ends at the middle of the button; a real-money price takes the middle itself.
-  good->imgdia = widgets::image(buy->object(), "imgdia", {30, 30}, {0, 0}, tx::Color::white(), "sprites/icons/diamond");
+  good->imgdia =
+      widgets::image(buy->object(), "imgdia", {30, 30}, {0, 0}, tx::Color::white(), "sprites/icons/diamond");
   good->imgdia->getComponent<tx::RectTransform>()->setPivot({1, 0.5f});
   good->imgdia->raycastTarget = false;
   if (tx::SceneObject* text = buy->object().find("Text")) {
@@ -199,7 +200,8 @@ void buildCardTemplate(tx::SceneObject& root, ShopView& view) {
 void buildCarGift(tx::SceneObject& ui, ShopView& view) {
   tx::SceneObject* pop = widgets::panel(ui, "imgCarGift", kDim);
   view.imgCarGift = pop;
-  tx::SceneObject& box = widgets::image(*pop, "Box", {540, 340}, {0, 0}, tx::Color::white(), "sprites/frames/panel")->object();
+  tx::SceneObject& box =
+      widgets::image(*pop, "Box", {540, 340}, {0, 0}, tx::Color::white(), "sprites/frames/panel")->object();
   label(box, "Title", TextTag::Gift_Pack, "Gift Pack", 30, {400, 44}, {0, 134}, kCaption);
   view.btnCancel = iconButton(box, "btnCancel", "icons/close", {48, 48}, {240, 142});
   icon(box, "Picture", "shop/gift_super", {170, 170}, {-140, 16});
@@ -242,7 +244,8 @@ tx::SceneObject* buildShopPanel(tx::SceneObject& canvas) {
 
   // The card pictures by goods page and picture id, and what each page's items give.
   auto pictures = [&](int goodsPage, const std::string& prefix, int count) {
-    for (int i = 1; i <= count; ++i) view->pictures[static_cast<size_t>(goodsPage)].push_back(sprite(prefix + std::to_string(i)));
+    for (int i = 1; i <= count; ++i)
+      view->pictures[static_cast<size_t>(goodsPage)].push_back(sprite(prefix + std::to_string(i)));
   };
   pictures(0, "shop/coins", 6);
   pictures(1, "shop/diamonds", 5);

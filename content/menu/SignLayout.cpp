@@ -74,8 +74,10 @@ tx::SceneObject* buildSignPanel(tx::SceneObject& canvas) {
   for (int day = 0; day < Sign::kGiftCount; ++day) buildSlot(box, *sign, day);
 
   tx::Button* take = widgets::button(box, "btnSign", "Claim Prize", {230, 60}, {0, -130}, tx::Color::white());
-  take->object().getComponent<tx::Image>()->setSprite(tx::ResourceStore::get().load<tx::Sprite>("sprites/buttons/green"));
-  if (tx::SceneObject* text = take->object().find("Text")) text->addComponent<UIWjTextTag>()->textTag = TextTag::Get_the_Prize;
+  take->object().getComponent<tx::Image>()->setSprite(
+      tx::ResourceStore::get().load<tx::Sprite>("sprites/buttons/green"));
+  if (tx::SceneObject* text = take->object().find("Text"))
+    text->addComponent<UIWjTextTag>()->textTag = TextTag::Get_the_Prize;
   sign->btnSign = take;
 
   tx::SceneObject* close = box.createChild("btnClose");

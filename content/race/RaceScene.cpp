@@ -4,6 +4,7 @@
 
 #include "content/Content.h"
 #include "content/race/RaceLayouts.h"
+#include "content/race/TrafficLayout.h"
 #include "content/scenes/Scenes.h"
 #include "content/scenes/TrackDemo.h"
 #include "content/tracks/TrackAsset.h"
@@ -89,6 +90,7 @@ void buildRaceScene(tx::Scene& scene, int sceneId, const ContentOptions& options
   info.sceneId = sceneId;
   info.play = play;
   buildLayouts(scene, sceneId, *play, info);
+  buildTrafficLayout(scene, info);  // tutorial markers, lanes and the traffic spawner
 
   // Before the HUD, which wires its control groups to it.
   scene.createObject("InputSystem")->addComponent<InputSystem>();

@@ -1,6 +1,7 @@
 #include "content/tracks/TrackScene.h"
 
 #include "content/tracks/TrackMeshes.h"
+#include "content/tracks/TrackObstacles.h"
 
 #include <map>
 
@@ -247,26 +248,10 @@ TrackLayoutObjects buildTrackLayout(tx::Scene& scene, const TrackLayoutData& dat
     render(*child(*o, "Cap", triggerLayer), cap, mats);
     out.bottles.emplace_back(o);
   }
-  for (size_t i = 0; i < data.obstacles.size(); ++i) {
-    const ObstacleData& ob = data.obstacles[i];
-    tx::SceneObject* o = child(*items, fmt::format("Obstacle{}", i), 0);
-    o->tag = ob.tag;
-    place(*o, ob.pose);
-    // Standing obstacles are kinematic triggers until a car breaks them.
-    auto* body = o->addComponent<tx::RigidBody>();
-    body->setMass(ob.tag == "Tie" ? 60.0f : 25.0f);
-    body->setIsKinematic(true);
-    auto* box = o->addComponent<tx::BoxCollider>();
-    box->setSize(ob.size);
-    box->setIsTrigger(true);
-    for (size_t k = 0; k < ob.meshes.size(); ++k) {
-      if (k == 0)
-        render(*o, ob.meshes[k], mats);
-      else
-        render(*child(*o, ob.meshes[k].name, 0), ob.meshes[k], mats);
-    }
-    out.obstacles.emplace_back(o);
-  }
+  // Breakable obstacles, each after its kind (TrackObstacles.h).
+  const ObstacleLook obstacleLook = [&](tx::SceneObject& o, const TrackMeshData& d) { return render(o, d, mats); };
+  for (size_t i = 0; i < data.obstacles.size(); ++i)
+    out.obstacles.emplace_back(buildTrackObstacle(*items, data.obstacles[i], i, obstacleLook));
 
   tx::SceneObject* hints = child(*root, "Zones", triggerLayer);
   for (size_t i = 0; i < data.hints.size(); ++i) {

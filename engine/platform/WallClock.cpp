@@ -1,10 +1,10 @@
 #include "engine/platform/WallClock.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
 #include <ctime>
-
-#include <fmt/format.h>
 
 #include "engine/core/Clock.h"
 
@@ -59,14 +59,14 @@ DateTime deviceNow() {
   const std::time_t t = std::time(nullptr);
   std::tm local{};
   if (!localtime_r(&t, &local)) return {};
-  return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
-          std::min(local.tm_sec, 59)};
+  return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+          local.tm_hour,        local.tm_min,     std::min(local.tm_sec, 59)};
 }
 
 struct SetMoment {
   bool on = false;
-  int64_t seconds = 0;     // the moment given, on the calendar
-  double realAnchor = 0;   // the engine's real time when it was given
+  int64_t seconds = 0;    // the moment given, on the calendar
+  double realAnchor = 0;  // the engine's real time when it was given
 };
 SetMoment& setMoment() {
   static SetMoment m;
@@ -116,7 +116,8 @@ std::optional<DateTime> parseDateTime(std::string_view text) {
 }
 
 std::string formatDateTime(const DateTime& t) {
-  return fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}", t.year, t.month, t.day, t.hour, t.minute, t.second);
+  return fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}", t.year, t.month, t.day, t.hour, t.minute,
+                     t.second);
 }
 
 DateTime WallClock::now() {

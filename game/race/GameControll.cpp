@@ -9,6 +9,7 @@
 #include "game/race/GameModes.h"
 #include "game/race/GamePlay.h"
 #include "game/race/Level.h"
+#include "game/vehicles/EasyAISpawn.h"
 #include "game/vehicles/Zelk_AICarController.h"
 #include "game/vehicles/Zelk_Camera.h"
 #include "game/vehicles/Zelk_CarControllerV3.h"
@@ -144,8 +145,10 @@ void GameControll::SetStartCameraPos() {
 }
 
 void GameControll::HideCar(Zelk_AICarController& car) {
-  // Police cars come with traffic, which this race scene does not run yet.
-  tx::Log::info("GameControll.HideCar: no traffic to take back '" + car.object().name + "'");
+  if (EasyAISpawn* traffic = EasyAISpawn::Instacne.get())
+    traffic->HideCar(car);
+  else
+    tx::Log::warning("GameControll.HideCar: no traffic spawner to take back '" + car.object().name + "'");
 }
 
 void GameControll::CountCollision() { ++collisionNum; }

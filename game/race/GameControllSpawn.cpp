@@ -23,6 +23,7 @@
 #include "game/shell/PoolManager.h"
 #include "game/ui/CameraEffects.h"
 #include "game/vehicles/AIWaypointsContainer.h"
+#include "game/vehicles/EasyAISpawn.h"
 #include "game/vehicles/PlayShare.h"
 #include "game/vehicles/RankWaypointsContainer.h"
 #include "game/vehicles/VehicleTuning.h"
@@ -132,7 +133,8 @@ void GameControll::GameStart(const std::vector<tx::Ref<AIWaypointsContainer>>& p
                        level->startRank, level->currentRankWayPoint);
   rankTemp = static_cast<int>(cars.size());
   CalcuCarsDisAndRank();
-  // Traffic (busNum, copNum) joins here once the race scene carries a traffic spawner.
+  if (EasyAISpawn* traffic = EasyAISpawn::Instacne.get(); traffic && p)
+    traffic->Launch(*p, map->busNum, map->copNum);
 }
 
 void GameControll::InitPlayer() {
@@ -224,6 +226,7 @@ void GameControll::GameRacing() {
     if (Zelk_AICarController* p = player()) setLabel(info->txtRank, std::to_string(p->rank));
   }
   if (GameView::Instance) GameView::Instance->ShowPanel();
-  // Traffic is let go here once the race scene carries a traffic spawner.
+  if (EasyAISpawn* traffic = EasyAISpawn::Instacne.get(); traffic && player())
+    if (tx::SceneObject* eye = EasyAISpawn::RaceCamera()) traffic->SpawnEasyCar(*eye, player()->currentRankWaypoint);
   if (camera) camera->setEnabled(true);
 }

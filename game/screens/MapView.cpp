@@ -82,7 +82,9 @@ void MapView::onCreate() {
   PanelBase<MapView>::onCreate();
   if (!Load) {
     if (tx::Scene* scene = object().scene()) Load = scene->findByName(kLoadingScreenName);
-    if (!Load) tx::Log::error(std::string("MapView: the scene has no race-loading screen '") + kLoadingScreenName + "'");
+    if (!Load)
+      tx::Log::error(std::string("MapView: the scene has no race-loading screen '") + kLoadingScreenName +
+                     "'");
   }
   // The listeners hold the map by reference: a button outliving it does nothing.
   tx::Ref<MapView> self(this);
@@ -381,7 +383,8 @@ void MapView::OnBtnLevelClick() {
   PlayerManager* pm = PlayerManager::Instance;
   if (!MapManager::Instance || !pm || !CarManager::Instance) return;
   GameManager::ShowAchievementsRequested(MapManager::Instance->PassMaxLevel(), pm->UsedNos(), pm->Getcoins(),
-                                         pm->UsedDia(), CarManager::Instance->GetCarNumByCarlevel(CarLevel::SS));
+                                         pm->UsedDia(),
+                                         CarManager::Instance->GetCarNumByCarlevel(CarLevel::SS));
 }
 
 void MapView::onFrame() {
@@ -398,14 +401,18 @@ void MapView::HandleKeys() {
   const bool back = in.keyDown(tx::keys::Back) || in.keyDown(tx::keys::Pause);
   const bool enter = in.keyDown(kEnterKey);
   if (activeInHierarchy(imgShowAdGetNos)) {
-    if (enter) OnBtnGetFreeNosClick();
-    else if (back) LoadGame();  // the offer's close button
+    if (enter)
+      OnBtnGetFreeNosClick();
+    else if (back)
+      LoadGame();  // the offer's close button
     return;
   }
   if (in.keyDown(tx::keys::Left)) OnBtnLastClick();
   if (in.keyDown(tx::keys::Right)) OnBtnNextClick();
-  if (enter) OnBtnPlayClick();
-  else if (back) OnBtnBackClick();
+  if (enter)
+    OnBtnPlayClick();
+  else if (back)
+    OnBtnBackClick();
 }
 
 // ---- EpisodeSelect ------------------------------------------------------------------------------
@@ -415,7 +422,8 @@ void EpisodeSelect::Init() {
     if (line) line->object().setActive(false);
   MapManager* mm = MapManager::Instance;
   if (!mm || index < 0 || index >= static_cast<int>(mm->Episodes.size())) {
-    tx::Log::error("EpisodeSelect: no episode " + std::to_string(index) + " for page '" + object().name + "'");
+    tx::Log::error("EpisodeSelect: no episode " + std::to_string(index) + " for page '" + object().name +
+                   "'");
     ep = nullptr;
     return;
   }

@@ -102,7 +102,7 @@ class MapView : public PanelBase<MapView> {
 
   bool started = false;
   bool openingMove = false;  // paging waits for it: both moves carry the pages on moveGo
-  uint64_t shownFrame = 0;  // keys of the frame that opened the map belong to the screen that opened it
+  uint64_t shownFrame = 0;   // keys of the frame that opened the map belong to the screen that opened it
 };
 
 // One episode page.
@@ -147,7 +147,8 @@ class MapSelelct : public tx::Component, public IClick {
   // `levelname` is the text id of the map's name: the card shows it in the chosen language and follows a
   // change of language.
   void Init(int index, bool locked, bool played, int levelname, std::shared_ptr<tx::Sprite> map,
-            const std::string& modename, int starNum, const std::string& bestTime, std::function<void(int)> action);
+            const std::string& modename, int starNum, const std::string& bestTime,
+            std::function<void(int)> action);
   void OnClick() override;
 };
 

@@ -97,7 +97,8 @@ void SetView::OnBtnCloseClick() {
   if (UIGameObject) UIGameObject->setActive(false);
   CloseApply();
   // The garage's idle fly-around may start again, its idle time counted from now.
-  if (CarsView::Instance && CarsView::Instance->dragCamera) CarsView::Instance->dragCamera->SetCanWander(true);
+  if (CarsView::Instance && CarsView::Instance->dragCamera)
+    CarsView::Instance->dragCamera->SetCanWander(true);
   SendMsgAndroidUtil::Instance()->ClickOpenSettingBtn(false);
 }
 

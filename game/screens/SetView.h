@@ -21,7 +21,8 @@ class SetView : public PanelBase<SetView> {
  public:
   // Each language by its own name, in LanguageType order.
   static constexpr std::array<const char*, LanguageTypeCount> kLanguageNames = {
-      "English", "中文", "Français", "Español", "Português", "Deutsch", "Русский", "العربية", "日本語", "한국어"};
+      "English", "中文",    "Français", "Español", "Português",
+      "Deutsch", "Русский", "العربية",  "日本語",  "한국어"};
 
   tx::Ref<tx::Button> btnGray, btnArrow, btnLastCamera, btnNextCamera, btnClose;
   tx::Ref<tx::Button> btnLastLanguage, btnNextLanguage;

@@ -48,11 +48,11 @@ int displayed(const tx::Ref<tx::Text>& txt) {
   return ec == std::errc() && end == s.data() + s.size() ? v : 0;
 }
 
-void countUp(const tx::Ref<tx::Text>& txt, int value, float waitTime) {
+void countUp(const tx::Ref<tx::Text>& txt, int value) {
   if (!txt) return;
   if (UIAnimation::Instance)
-    UIAnimation::Instance->TransFontNum(txt, static_cast<float>(displayed(txt)), static_cast<float>(value), kCountTime,
-                                        waitTime);
+    UIAnimation::Instance->TransFontNum(txt, static_cast<float>(displayed(txt)), static_cast<float>(value),
+                                        kCountTime, 0);
   else
     write(txt, value);
 }
@@ -121,7 +121,8 @@ tx::Routine ShopView::BuildCards() {
   // Every card under a page counts, hidden ones too.
   for (const auto& rect : GoodParent)
     if (rect)
-      rect->setSizeDelta({kCardWidth * static_cast<float>(rect->transform().childCount()) + kCardWidth, kPageHeight});
+      rect->setSizeDelta(
+          {kCardWidth * static_cast<float>(rect->transform().childCount()) + kCardWidth, kPageHeight});
   if (carGiftCard)
     ShowCarGiftFace(*carGiftCard);
   else if (btnShowCarGift)
@@ -274,13 +275,18 @@ void ShopView::UpdateTopTexts() {
 }
 
 void ShopView::UpdateTopTextWithAni(int waitTime) {
+  startRoutine(CountUpTopTexts(static_cast<float>(waitTime)), "CountUpTopTexts");
+}
+
+tx::Routine ShopView::CountUpTopTexts(float waitTime) {
+  if (waitTime > 0) co_await tx::seconds(waitTime);
   const PlayerManager* pm = PlayerManager::Instance;
-  if (!pm) return;
-  const float wait = static_cast<float>(waitTime);
-  // A counter whose value fell stays as it is shown.
-  countUp(txtPlayerCoins, pm->Coins(), wait);
-  countUp(txtPlayerTickets, pm->Tickets(), wait);
-  countUp(txtPlayerNos, pm->Nos(), wait);
+  if (!pm) co_return;
+  // From what each counter shows now: a purchase writes the diamonds and nitro at once, and those
+  // must not count up again from their old values. A counter whose value fell stays as it is shown.
+  countUp(txtPlayerCoins, pm->Coins());
+  countUp(txtPlayerTickets, pm->Tickets());
+  countUp(txtPlayerNos, pm->Nos());
 }
 
 void ShopView::ShopDiaTranCoin(int dia, std::function<void()> action) {
@@ -361,7 +367,8 @@ void ShopCardRow::Scroll(float dx) {
 void ShopCardRow::onDrag(tx::PointerEventData& e) {
   auto* viewport = getComponent<tx::RectTransform>();
   tx::Vec2 now, before;
-  if (!viewport || !viewport->screenToLocal(e.position, now) || !viewport->screenToLocal(e.position - e.delta, before))
+  if (!viewport || !viewport->screenToLocal(e.position, now) ||
+      !viewport->screenToLocal(e.position - e.delta, before))
     return;
   Scroll(now.x - before.x);
 }

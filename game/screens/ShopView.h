@@ -80,6 +80,8 @@ class ShopView : public PanelBase<ShopView>, public GoodsShop {
 
  private:
   tx::Routine BuildCards();
+  // After `waitTime`, each top counter counts up from what it shows then to the balance.
+  tx::Routine CountUpTopTexts(float waitTime);
   void BuildCard(int goodid);
   void ShowCarGiftFace(const GoodMono& card);
   // The page image and tab of a shop page.

@@ -55,8 +55,8 @@ bool Sign::SameDay(const tx::DateTime& last, const tx::DateTime& now) {
 void Sign::Load() {
   const tx::PrefStore& prefs = tx::PrefStore::get();
   const tx::DateTime& d = kFirstLastSign;
-  lastSign = {prefs.getInt(Year, d.year),     prefs.getInt(Month, d.month),   prefs.getInt(Day, d.day),
-              prefs.getInt(Hour, d.hour),     prefs.getInt(Minute, d.minute), prefs.getInt(Second, d.second)};
+  lastSign = {prefs.getInt(Year, d.year), prefs.getInt(Month, d.month),   prefs.getInt(Day, d.day),
+              prefs.getInt(Hour, d.hour), prefs.getInt(Minute, d.minute), prefs.getInt(Second, d.second)};
   // A stored date the calendar does not have cannot be counted from; the default lies in the past.
   if (!tx::isValid(lastSign)) {
     tx::Log::warning("Sign: the stored last sign-in is no date (" + std::to_string(lastSign.year) + "-" +
@@ -189,8 +189,9 @@ void Sign::Give(const SignGift& gift) {
         tx::Log::error("Sign: no car roster to unlock car " + std::to_string(gift.amount) + " in");
       break;
   }
-  toast(gift.kind == SignGift::Kind::Car ? TextLuangerManager::TextOrEmpty(TextTag::Log_in_7_days_to_get_Vortex)
-                                         : std::string(gift.notice));
+  toast(gift.kind == SignGift::Kind::Car
+            ? TextLuangerManager::TextOrEmpty(TextTag::Log_in_7_days_to_get_Vortex)
+            : std::string(gift.notice));
 }
 
 void Sign::GetArardAndUplastSign() {

@@ -2,10 +2,9 @@
 // picked map (tests/data/scripts/map_play.txt).
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
-
-#include <nlohmann/json.hpp>
 
 #include "tests/support/RunTarvix.h"
 
@@ -13,7 +12,8 @@ namespace {
 
 TEST(MapScript, PagesBothWaysPicksACardAndLoadsItsRace) {
   std::string dir = makeTempDir("map");
-  TarvixRun r = runTarvix({"--headless", "--prefs", dir + "/p.db", "--script", TARVIX_TEST_DATA "/scripts/map_play.txt"});
+  TarvixRun r = runTarvix(
+      {"--headless", "--prefs", dir + "/p.db", "--script", TARVIX_TEST_DATA "/scripts/map_play.txt"});
   ASSERT_EQ(r.status, 0) << r.out << r.err;
   bool raceLoaded = false;
   std::istringstream in(r.out);
@@ -21,7 +21,9 @@ TEST(MapScript, PagesBothWaysPicksACardAndLoadsItsRace) {
   while (std::getline(in, line)) {
     auto e = nlohmann::json::parse(line, nullptr, false);
     if (e.is_discarded()) continue;
-    if (e["event"] == "expect") EXPECT_TRUE(e["ok"].get<bool>()) << e.dump();
+    if (e["event"] == "expect") {
+      EXPECT_TRUE(e["ok"].get<bool>()) << e.dump();
+    }
     if (e["event"] == "scene" && e["name"] == "1") raceLoaded = true;
   }
   EXPECT_TRUE(raceLoaded) << r.out;

@@ -2,11 +2,10 @@
 // preference file, through the title, the garage and the sign-in panel as a player taps them.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "app/Options.h"
 #include "tests/support/RunTarvix.h"
@@ -64,13 +63,14 @@ TEST(SignScript, SevenDatesGrantTheSevenGiftsOnceEachAndThenThePanelRetires) {
                             {"LANG=en_US.UTF-8"});
     ASSERT_EQ(r.status, 0) << r.out << r.err;
     const Outcome o = read(r.out);
-    const std::vector<std::string> expected = *v.notice ? std::vector<std::string>{v.notice} : std::vector<std::string>{};
+    const std::vector<std::string> expected =
+        *v.notice ? std::vector<std::string>{v.notice} : std::vector<std::string>{};
     EXPECT_EQ(o.notices, expected);
     EXPECT_EQ(o.prefs.value("SIGNNUM", -1), v.signNum);
   }
   // The seventh gift is car 6, the Vortex.
-  TarvixRun last = runTarvix({"--headless", "--prefs", prefs, "--now", "2027-03-02T10:00:00", "--frames", "1",
-                              "--print-prefs"});
+  TarvixRun last = runTarvix(
+      {"--headless", "--prefs", prefs, "--now", "2027-03-02T10:00:00", "--frames", "1", "--print-prefs"});
   ASSERT_EQ(last.status, 0) << last.err;
   EXPECT_EQ(read(last.out).prefs.value("C.active6", ""), "false");
   EXPECT_EQ(read(last.out).prefs.value("Month_STR", 0), 3);
@@ -80,9 +80,15 @@ TEST(SignScript, NowTakesADateOrADateAndTimeOverTheWholeWord) {
   const struct {
     std::string word;
     bool ok;
-  } cases[] = {{"2027-01-05", true},           {"2027-01-05T23:59:00", true}, {"2027-01-05T23:59", true},
-               {"2027-02-29", false},          {"2027-01-05T24:00:00", false}, {"2027-01-05 23:59:00", false},
-               {"2027-01-05T23:59:00x", false}, {"tomorrow", false},           {"", false}};
+  } cases[] = {{"2027-01-05", true},
+               {"2027-01-05T23:59:00", true},
+               {"2027-01-05T23:59", true},
+               {"2027-02-29", false},
+               {"2027-01-05T24:00:00", false},
+               {"2027-01-05 23:59:00", false},
+               {"2027-01-05T23:59:00x", false},
+               {"tomorrow", false},
+               {"", false}};
   for (const auto& c : cases) {
     Options o;
     std::string error;
@@ -102,7 +108,8 @@ TEST(SignScript, NowTakesADateOrADateAndTimeOverTheWholeWord) {
 TEST(SignScript, ABadDateEndsTheRunWithStatus2AndSaysWhatItTakes) {
   TarvixRun r = runTarvix({"--headless", "--frames", "1", "--now", "2027-13-01"});
   EXPECT_EQ(r.status, 2);
-  EXPECT_NE(r.err.find("--now takes a calendar date YYYY-MM-DD or a date and time"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("--now takes a calendar date YYYY-MM-DD or a date and time"), std::string::npos)
+      << r.err;
   EXPECT_NE(r.err.find("'2027-13-01'"), std::string::npos) << r.err;
 }
 

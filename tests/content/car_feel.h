@@ -108,7 +108,7 @@ inline void shutDown() {
   tx::Layers::reset();
 }
 
-// Drives one case for at most `seconds` (stopping early once the top speed has settled). A player car
+// Drives one case for at most `seconds` (stopping once it holds its top speed or gains no more). A player car
 // gets what the race controller writes into it (brakes, table torque through engineTorqueFromTable, top
 // speed) before its handling preset reads them; an opponent gets SetAiInfo with its row. None when the
 // template does not exist.
@@ -135,6 +135,7 @@ inline std::optional<Feel> drive(const FeelCase& c, float seconds = 40.0f) {
   Feel f;
   car->gasInput = 1.0f;
   float plateau = 0, plateauAt = 0;  // the speed last gained on, and when
+  float atTop = -1;                  // when it first came within 0.5 km/h of its top speed
   const int steps = static_cast<int>(seconds / kStep);
   for (int i = 1; i <= steps; ++i) {
     tx::engine().frame(kStep);
@@ -147,6 +148,8 @@ inline std::optional<Feel> drive(const FeelCase& c, float seconds = 40.0f) {
       plateau = v;
       plateauAt = t;
     }
+    if (atTop < 0 && v >= c.maxspeed - 0.5f) atTop = t;
+    if (atTop >= 0 && t - atTop > 1.0f) break;         // held its top speed for a second
     if (f.toTop95 > 0 && t - plateauAt > 3.0f) break;  // no longer gaining
   }
   return f;

@@ -59,13 +59,10 @@ std::map<int, std::vector<Measured>> CarFeel::steps_;
 std::vector<Measured> CarFeel::opponents_;
 std::vector<std::string> CarFeel::missing_;
 
-TEST_F(CarFeel, EveryCarOfTheTablesWasDriven) {
-  EXPECT_TRUE(missing_.empty()) << missing_.front();
+TEST_F(CarFeel, EveryCarReachesTheTopSpeedItsTablePromises) {
+  EXPECT_TRUE(missing_.empty()) << "no template " << missing_.front();
   EXPECT_EQ(steps_.size(), 10u);
   EXPECT_EQ(opponents_.size(), 19u);
-}
-
-TEST_F(CarFeel, EveryCarReachesTheTopSpeedItsTablePromises) {
   auto check = [](const Measured& m) {
     EXPECT_GE(m.f.topSpeed, 0.98f * m.c.maxspeed) << m.c.label;
     EXPECT_LT(m.f.topSpeed, m.c.maxspeed + 2.0f) << m.c.label;

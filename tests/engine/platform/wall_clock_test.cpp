@@ -1,12 +1,11 @@
 // The device's calendar clock: dates and their arithmetic, the text form, and a set moment that runs on
 // with the engine's real time.
-#include "engine/platform/WallClock.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "engine/core/Engine.h"
+#include "engine/platform/WallClock.h"
 
 namespace {
 
@@ -28,7 +27,8 @@ TEST(DateTime, SecondsCountFromTheStartOf1970AndBack) {
     EXPECT_EQ(tx::fromSeconds(c.seconds), c.t) << c.seconds;
   }
   // A year of days, leap day included, lands on the same date.
-  EXPECT_EQ(tx::fromSeconds(tx::toSeconds({2028, 1, 31, 12, 0, 0}) + 31 * 86400), (DateTime{2028, 3, 2, 12, 0, 0}));
+  EXPECT_EQ(tx::fromSeconds(tx::toSeconds({2028, 1, 31, 12, 0, 0}) + 31 * 86400),
+            (DateTime{2028, 3, 2, 12, 0, 0}));
 }
 
 TEST(DateTime, ReadsDatesAndDateTimesOverTheWholeText) {

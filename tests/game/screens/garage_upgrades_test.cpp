@@ -319,3 +319,28 @@ TEST_F(GarageFastCar, TopSpeedReadsOneAndAHalfTimesAndFillsTheBarByThreeHundred)
 }
 
 }  // namespace
+
+// Step 1 of top speed and of nitro priced in diamonds: the first upgrade of each, paid in diamonds.
+class GarageDiamondFirstStep : public GarageTest {
+ protected:
+  void patchCars(nlohmann::json& rows) override {
+    for (auto& r : rows)
+      if (r["carid"] == 0 && r["level"] == 1) {
+        r["carMaxSpeed"][0] = 1;
+        r["carNos"][0] = 1.0;
+      }
+  }
+};
+
+TEST_F(GarageDiamondFirstStep, FromLevelZeroSpeedNamesZeroAndOneAndNitroOneAndTwo) {
+  setDiamonds(100000);
+  tap(*view().btnUp);
+  EXPECT_EQ(view().imgSpeedUpPrice->sprite(), view().dia);
+  const int cost = current().NextSpeedPrice() + current().NextFuelPrice();
+  ASSERT_FALSE(current().NextFuelCoinsOrDiamond());
+  tap(*view().btnUpSpeed);
+  EXPECT_EQ(notice(), "成功从0 升级到 1");
+  tap(*view().btnUpFuel);
+  EXPECT_EQ(notice(), "成功从 1 升级到 2");
+  EXPECT_EQ(pm().Tickets(), 100000 - cost);
+}

@@ -93,9 +93,13 @@ TEST_F(ShopTest, ADiamondPackGrantsEverythingItHolds) {
   EXPECT_TRUE(game->cars().cars[3]->Locked());
   EXPECT_TRUE(pm().CheckForHave(4));
   EXPECT_FALSE(shown(&card("Starter pack")));  // once only
-  // Nitro and diamonds are written at once; coins count up.
-  EXPECT_EQ(text(shop().txtPlayerNos.get()), std::to_string(nos + 5));
-  EXPECT_EQ(text(shop().txtPlayerTickets.get()), "20");
+  // Nitro and diamonds are written at once and stay; coins count up after a second.
+  for (float wait : {0.0f, 1.2f, 1.5f}) {
+    run(wait);
+    EXPECT_EQ(text(shop().txtPlayerNos.get()), std::to_string(nos + 5)) << wait;
+    EXPECT_EQ(text(shop().txtPlayerTickets.get()), "20") << wait;
+  }
+  EXPECT_EQ(text(shop().txtPlayerCoins.get()), std::to_string(coins + 3000));
 }
 
 TEST_F(ShopTest, AShortBalanceShowsTheNoticeAndSpendsAndGrantsNothing) {
