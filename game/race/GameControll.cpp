@@ -14,26 +14,6 @@
 #include "game/vehicles/Zelk_Camera.h"
 #include "game/vehicles/Zelk_CarControllerV3.h"
 
-std::shared_ptr<GameControll> GameControll::CreateControl(bool guideScene, GameMode gm) {
-  if (guideScene) {
-    tx::Log::error("GameControll.CreateControl: the tutorial race has no controller in this build");
-    return nullptr;
-  }
-  switch (gm) {
-    case GameMode::Classics:
-      return std::make_shared<GC_Classics>();
-    case GameMode::LimitTime:
-      return std::make_shared<GC_LimitTime>();
-    case GameMode::WeedOut:
-      return std::make_shared<GC_WeedOut>();
-    case GameMode::Exam:
-      return std::make_shared<GC_Exam>();
-  }
-  tx::Log::error("GameControll.CreateControl: game mode " + std::to_string(static_cast<int>(gm)) +
-                 " has no controller");
-  return nullptr;
-}
-
 GameControll::GameControll() {
   if (GamePlay::Instance && GamePlay::Instance->currentLevel)
     isForward = GamePlay::Instance->currentLevel->isForward;

@@ -105,8 +105,6 @@ void GameControll::UseFullInGame(bool showGetNos) {
   }
 }
 
-void GameControll::UseFullInGuide() {}
-
 void GameControll::PlayerUseFull() {
   Zelk_CarControllerV3* car = playerCarControll.get();
   if (!car) return;

@@ -1,0 +1,26 @@
+// The controller's choice by race kind, and the tutorial's side of the controller.
+#include "engine/core/Log.h"
+#include "game/race/GameControll.h"
+#include "game/race/GameModes.h"
+
+std::shared_ptr<GameControll> GameControll::CreateControl(bool guideScene, GameMode gm) {
+  if (guideScene) {
+    tx::Log::error("GameControll.CreateControl: the tutorial race has no controller in this build");
+    return nullptr;
+  }
+  switch (gm) {
+    case GameMode::Classics:
+      return std::make_shared<GC_Classics>();
+    case GameMode::LimitTime:
+      return std::make_shared<GC_LimitTime>();
+    case GameMode::WeedOut:
+      return std::make_shared<GC_WeedOut>();
+    case GameMode::Exam:
+      return std::make_shared<GC_Exam>();
+  }
+  tx::Log::error("GameControll.CreateControl: game mode " + std::to_string(static_cast<int>(gm)) +
+                 " has no controller");
+  return nullptr;
+}
+
+void GameControll::UseFullInGuide() {}
