@@ -27,7 +27,8 @@ ROOT = pathlib.Path(__file__).resolve().parent.parent
 # Languages that glue words to numbers without a space ("获得10000金币").
 UNSPACED = {"Chinese", "Japanese"}
 LATIN = ["French", "Spainish", "Portuguese", "German"]
-SAME_AS_ENGLISH_OK = {"NOS"}
+# Unit symbols are the same in every Latin-script language.
+SAME_AS_ENGLISH_OK = {"NOS", "km/h", "m"}
 
 SCRIPTS = {
     "Russian": re.compile(r"[\u0400-\u04FF]"),

@@ -424,6 +424,12 @@ INTERFACE = [
      "¡Corre, mejora, gana!", "Corra, melhore, vença!", "Fahren, tunen, siegen!",
      "Гоняй, улучшай, побеждай!", "تسابق، طوّر، انتصر!", "走れ、鍛えろ、勝ち取れ！",
      "달리고, 업그레이드하고, 이겨라!"),
+    # Race start: the word the countdown ends on.
+    ("GO", "GO!", "出发！", "PARTEZ !", "¡YA!", "JÁ!", "LOS!", "МАРШ!", "انطلق!", "スタート！", "출발!"),
+    # Race HUD: the unit under the speed.
+    ("Unit_kmh", "km/h", "公里/时", "km/h", "km/h", "km/h", "km/h", "км/ч", "كم/س", "km/時", "km/시"),
+    # Race HUD: the unit after an opponent's distance.
+    ("Unit_m", "m", "米", "m", "m", "m", "m", "м", "م", "メートル", "미터"),
 ]
 
 # Opponent driver nicknames, in table order (the race keeps this order for the names it keeps).

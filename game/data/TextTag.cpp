@@ -113,7 +113,7 @@ const char* textTagName(TextTag tag) {
     "Privacy_Policy",
     "Message_Quit_the_game",
     "Keep_playing",
-    "Title_tagline"};
+    "Title_tagline", "GO", "Unit_kmh", "Unit_m"};
   int i = static_cast<int>(tag);
   return i >= 0 && i < TextTagCount ? names[i] : "?";
 }

@@ -113,10 +113,13 @@ enum class TextTag {
   Privacy_Policy = 108,
   Message_Quit_the_game = 109,
   Keep_playing = 110,
-  Title_tagline = 111
+  Title_tagline = 111,
+  GO = 112,
+  Unit_kmh = 113,
+  Unit_m = 114
 };
 
-inline constexpr int TextTagCount = 112;
+inline constexpr int TextTagCount = 115;
 
 // Tag names in order, for messages and tools.
 const char* textTagName(TextTag tag);
