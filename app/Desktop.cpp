@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "app/HeadlessRunner.h"
+#include "app/Script.h"
 #include "engine/audio/AudioSystem.h"
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/render/ImmediateGui.h"
 #include "engine/core/Screen.h"
@@ -57,6 +59,18 @@ struct Session {
     }
     fingers[f] = id;
     return id;
+  }
+
+  // While a script plays, the script is the only input: the window answers its events but only a
+  // close (or Ctrl+Q) is heard.
+  void drain() {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+      if (e.type == SDL_QUIT || (e.type == SDL_WINDOWEVENT && e.window.event == SDL_WINDOWEVENT_CLOSE) ||
+          (e.type == SDL_KEYDOWN && e.key.keysym.scancode == SDL_SCANCODE_Q &&
+           (e.key.keysym.mod & KMOD_CTRL)))
+        quit = true;
+    }
   }
 
   void pump() {
@@ -137,16 +151,14 @@ struct Session {
   }
 };
 
-}  // namespace
-
-int runDesktop(const Options& options, EventLog& events, int64_t played) {
-  const bool screenshot = !options.screenshot.empty();
-  Session s;
+// Opens the window and its renderer; on failure says why on standard error and returns false.
+bool openWindow(Session& s, tx::gl::Renderer& renderer, const Options& options, bool vsync, bool resizable) {
   tx::gl::WindowSettings settings;
   settings.width = options.windowWidth;
   settings.height = options.windowHeight;
   settings.fullscreen = options.fullscreen;
-  settings.vsync = !screenshot;
+  settings.vsync = vsync;
+  settings.resizable = resizable;
   std::string error;
   bool noDisplay = false;
   if (!s.window.open(settings, error, &noDisplay)) {
@@ -157,14 +169,36 @@ int runDesktop(const Options& options, EventLog& events, int64_t played) {
     else
       std::fprintf(stderr, "tarvix: the window cannot open (%s); use --headless to play without one\n",
                    error.c_str());
-    return 1;
+    return false;
   }
-  tx::gl::Renderer renderer;
   if (!renderer.init(error)) {
     std::fprintf(stderr, "tarvix: cannot draw in the window (%s); use --headless to play without one\n",
                  error.c_str());
+    return false;
+  }
+  return true;
+}
+
+// Writes the frame drawn last (not yet presented) as the --screenshot PNG; returns the exit status.
+int writeScreenshot(tx::gl::Renderer& renderer, const Options& options, int w, int h, EventLog& events) {
+  std::vector<uint8_t> pixels;
+  std::string error;
+  if (!renderer.readPixels(w, h, pixels) || !tx::gl::writePng(options.screenshot, w, h, pixels, error)) {
+    std::fprintf(stderr, "tarvix: cannot write the screenshot %s: %s\n", options.screenshot.c_str(),
+                 error.empty() ? "the picture could not be read back" : error.c_str());
     return 1;
   }
+  events.emit("screenshot", {{"file", options.screenshot}, {"width", w}, {"height", h}});
+  return 0;
+}
+
+}  // namespace
+
+int runDesktop(const Options& options, EventLog& events, int64_t played) {
+  const bool screenshot = !options.screenshot.empty();
+  Session s;
+  tx::gl::Renderer renderer;
+  if (!openWindow(s, renderer, options, !screenshot, true)) return 1;
   // bootGame has already chosen the sound device: OpenAL Soft for a window, silent with --mute.
 
   // A screenshot needs one drawn frame at least; otherwise --frames 0 plays no frame at all.
@@ -205,14 +239,7 @@ int runDesktop(const Options& options, EventLog& events, int64_t played) {
 
     bool lastFrame = limit >= 0 && n + 1 >= limit;
     if (screenshot && lastFrame) {
-      std::vector<uint8_t> pixels;
-      if (!renderer.readPixels(w, h, pixels) || !tx::gl::writePng(options.screenshot, w, h, pixels, error)) {
-        std::fprintf(stderr, "tarvix: cannot write the screenshot %s: %s\n", options.screenshot.c_str(),
-                     error.empty() ? "the picture could not be read back" : error.c_str());
-        status = 1;
-      } else {
-        events.emit("screenshot", {{"file", options.screenshot}, {"width", w}, {"height", h}});
-      }
+      status = writeScreenshot(renderer, options, w, h, events);
       break;
     }
     s.window.swap();
@@ -227,6 +254,42 @@ int runDesktop(const Options& options, EventLog& events, int64_t played) {
     }
   }
   // Hand the sound device back before the window's session ends.
+  tx::AudioSystem::get().useSilent();
+  return status;
+}
+
+int runDesktopScript(const Options& options, const std::vector<ScriptCommand>& commands, EventLog& events) {
+  Session s;
+  tx::gl::Renderer renderer;
+  // The screen keeps the size it starts with, so the script taps the same layout all through.
+  if (!openWindow(s, renderer, options, false, false)) return 1;
+  int w = 0, h = 0;
+  s.window.drawableSize(w, h);
+  if (w > 0 && h > 0) tx::Screen::get().setSize(w, h);
+  tx::Screen::get().fullScreen = s.window.fullscreen();
+
+  // Each stepped frame is drawn and shown when the next one is drawn; the last stays unshown, so the
+  // picture read back is the last frame the script played.
+  bool drawn = false;
+  setFrameDrawer([&](float dt) {
+    s.drain();
+    if (s.quit && !tx::engine().quitRequested()) tx::engine().requestQuit(0);
+    if (drawn) s.window.swap();
+    renderer.render(w, h, dt);
+    drawn = true;
+  });
+  int status = runScript(commands, options.timeStep, events);
+  setFrameDrawer({});
+
+  if (s.quit) {
+    std::fputs("tarvix: the window was closed before the script ended; no screenshot was written\n", stderr);
+    status = 1;
+  } else if (!quitStatus()) {
+    // A script that played no frame is shown as the scene stands.
+    if (!drawn) renderer.render(w, h, 0);
+    if (int written = writeScreenshot(renderer, options, w, h, events); written != 0 && status == 0)
+      status = written;
+  }
   tx::AudioSystem::get().useSilent();
   return status;
 }

@@ -14,12 +14,16 @@ const tx::Scene* g_lastScene = nullptr;
 std::string g_lastSceneName;
 uint64_t g_lastSceneSerial = 0;
 const tx::Engine* g_quitReported = nullptr;  // the engine whose quit request was reported
+FrameDrawer g_drawFrame;
 }  // namespace
+
+void setFrameDrawer(FrameDrawer draw) { g_drawFrame = std::move(draw); }
 
 void stepFrame(float dt, EventLog& events) {
   // Overlay labels are queued anew every frame; the window draws them between frames.
   tx::ImmediateGui::clear();
   tx::engine().frame(dt);
+  if (g_drawFrame) g_drawFrame(dt);
   tx::Scene* s = tx::engine().activeScene();
   // A reload gives a new Scene object even with the same name.
   if (s && (s != g_lastScene || s->name() != g_lastSceneName)) {

@@ -24,7 +24,7 @@ const char* usageText() {
          "  --seed N              seed of the random service (default 1)\n"
          "  --assets DIR          assets folder (default: the one built in)\n"
          "  --test-mode           unlock every car and episode (writes through)\n"
-         "  --script FILE         run an automation script (headless)\n"
+         "  --script FILE         run an automation script (headless; in the window with --screenshot)\n"
          "  --scene NAME          start in this scene (developer scenes: UiProbe)\n"
          "  --track-demo N        track N (1..99) with eight cars driven by their AI drivers\n"
          "  --race MAPID          make map MAPID current and load its race through the loading screen\n"
@@ -33,7 +33,8 @@ const char* usageText() {
          "  --window WxH          window size, each 160..16384 (default 1280x720)\n"
          "  --fullscreen          full-screen window\n"
          "  --mute                no sound output\n"
-         "  --screenshot FILE     write a PNG of the frame after --frames N and exit (needs a window)\n"
+         "  --screenshot FILE     write a PNG of the frame after --frames N, or with --script of the\n"
+         "                        script's last frame, and exit (needs a window)\n"
          "  --ad-seconds S        simulated advertisement length, 0..3600 (default 3, headless 0)\n"
          "  --ad-decline          simulated advertisements never reward\n"
          "  --eea yes|no          answer of the simulated consent check (default no)\n"
@@ -140,9 +141,8 @@ bool parseOptions(const std::vector<std::string>& args, Options& o, std::string&
       return false;
     }
   }
-  if (!o.screenshot.empty() && (o.headless || !o.script.empty())) {
-    error = std::string("--screenshot needs a window; ") +
-            (o.headless ? "leave out --headless" : "--script runs headless, so leave out one of them");
+  if (!o.screenshot.empty() && o.headless) {
+    error = "--screenshot needs a window; leave out --headless";
     return false;
   }
   if (o.race) {

@@ -17,7 +17,7 @@ struct Options {
   bool testMode = false;             // sets isTest on the root
   bool printPrefs = false;           // print the whole preference store as JSON at exit
   float timeStep = 1.0f / 60.0f;     // headless frame step in seconds
-  std::string script;                // automation script (headless)
+  std::string script;                // automation script (headless; in the window for a screenshot)
   std::string scene;                 // start in this scene instead of the first
   int trackDemo = -1;                // track demo scene number
   std::optional<int64_t> race;       // race this map (an id of the map list) from the menu scene
@@ -25,7 +25,7 @@ struct Options {
   int windowWidth = 1280, windowHeight = 720;
   bool fullscreen = false;
   bool mute = false;
-  std::string screenshot;            // write a PNG after `frames` frames and exit
+  std::string screenshot;            // write a PNG after `frames` frames (or the script's last) and exit
   std::optional<float> adSeconds;    // simulated advert length
   bool adDecline = false;
   bool eea = false;

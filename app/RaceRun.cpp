@@ -1,13 +1,17 @@
 #include "app/RaceRun.h"
 
 #include <cmath>
+#include <string>
 
 #include "engine/core/Engine.h"
+#include "engine/core/Format.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
+#include "engine/ui/Text.h"
 #include "game/common/GameMgr.h"
 #include "game/data/MapManager.h"
 #include "game/race/GameControll.h"
+#include "game/race/GameInfoView.h"
 #include "game/shell/GameContext.h"
 #include "game/shell/GameManager.h"
 #include "game/ui/LoadImg.h"
@@ -123,4 +127,23 @@ json raceOutcome() {
   if (oa.hasBestTime) out["previousBest"] = millis(oa.besttime);
   if (map) out["mode"] = modeName(map->gameMode);
   return out;
+}
+
+bool setRaceClock(double seconds, std::string& error) {
+  GameControll* gc = GameMgr::Instance ? GameMgr::Instance->gameControll.get() : nullptr;
+  if (!gc || !gc->start || gc->over) {
+    error = "clock: no race is under way (its clock runs from the green light to the race end)";
+    return false;
+  }
+  const double whole = std::floor(seconds);
+  const int all = static_cast<int>(whole);
+  gc->minute = all / 60;
+  gc->second = all % 60;
+  gc->millisecond = static_cast<float>(seconds - whole);
+  if (GameInfoView* info = GameInfoView::Instance.get()) {
+    if (info->txtMinute) info->txtMinute->setText(tx::text::number(gc->minute, gc->mm) + gc->m);
+    if (info->txtSecond) info->txtSecond->setText(tx::text::number(gc->second, gc->mm) + gc->m);
+    if (info->txtMilliSecond) info->txtMilliSecond->setText(tx::text::number(gc->millisecond * 100.0f, gc->mm));
+  }
+  return true;
 }

@@ -19,3 +19,9 @@ int startRun(const Options& options, std::string& error);
 // The outcome of the race that ended in this run (the controller's results record), or null while
 // no race has ended. Times in seconds to the millisecond; nothing from the wall clock.
 nlohmann::json raceOutcome();
+
+// The script's `clock S`: the race under way (from the green light to its end) has run S seconds by its
+// clock: the controller's minutes, seconds and fraction, and the clock labels. The race time and the
+// elimination's knock-out count follow on from there; the lap clock is not touched. False with the
+// reason in `error` when no race is under way.
+bool setRaceClock(double seconds, std::string& error);

@@ -13,6 +13,7 @@
 
 #include "app/HeadlessRunner.h"
 #include "app/InputText.h"
+#include "app/RaceRun.h"
 #include "engine/core/Engine.h"
 #include "engine/input/Input.h"
 #include "engine/platform/Platform.h"
@@ -24,6 +25,15 @@
 namespace {
 
 using nlohmann::json;
+
+// `value OP want` for the comparisons a script writes: = < <= > >=.
+bool compare(double value, const std::string& op, double want) {
+  return op == "="    ? value == want
+         : op == "<"  ? value < want
+         : op == "<=" ? value <= want
+         : op == ">"  ? value > want
+                      : value >= want;
+}
 
 json describeTree(tx::SceneObject& obj) {
   json node;
@@ -97,6 +107,7 @@ class ScriptRun {
   Seen check(const ScriptCommand& c) const;
   Seen checkPref(const ScriptCommand& c) const;
   Seen checkNumber(const ScriptCommand& c) const;
+  Seen checkState(const ScriptCommand& c) const;
 
   float timeStep_;
   EventLog& events_;
@@ -143,6 +154,17 @@ int ScriptRun::command(const ScriptCommand& c) {
       events_.emit("dump", {{"line", c.line}, {"path", a[1]}, {"tree", describeTree(*obj)}});
       return 0;
     }
+    case ScriptOp::Turn: {
+      tx::SceneObject* obj = findScriptObject(a[1], err);
+      if (!obj) return fail(c, err);
+      // Setting the pose teleports a body on the object (keeping its velocity).
+      tx::Transform& t = obj->transform();
+      t.setRotation(tx::Quat::angleAxis(static_cast<float>(c.numbers[0]), tx::Vec3::up()) * t.rotation());
+      return 0;
+    }
+    case ScriptOp::Clock:
+      if (!setRaceClock(c.numbers[0], err)) return fail(c, err);
+      return 0;
     case ScriptOp::ExpectText:
     case ScriptOp::ExpectContains:
     case ScriptOp::ExpectNumber:
@@ -150,6 +172,8 @@ int ScriptRun::command(const ScriptCommand& c) {
     case ScriptOp::ExpectExists:
     case ScriptOp::ExpectScene:
     case ScriptOp::ExpectPref:
+    case ScriptOp::ExpectState:
+    case ScriptOp::ExpectDistance:
       return expectation(c, check(c));
   }
   return fail(c, "this command cannot run");
@@ -209,6 +233,16 @@ ScriptRun::Seen ScriptRun::check(const ScriptCommand& c) const {
       return checkNumber(c);
     case ScriptOp::ExpectPref:
       return checkPref(c);
+    case ScriptOp::ExpectState:
+      return checkState(c);
+    case ScriptOp::ExpectDistance: {
+      tx::SceneObject* from = findScriptObject(a[2], err);
+      if (!from) return {false, err};
+      tx::SceneObject* to = findScriptObject(a[3], err);
+      if (!to) return {false, err};
+      const double d = tx::Vec3::distance(from->transform().position(), to->transform().position());
+      return {compare(d, a[4], c.numbers[0]), d};
+    }
     default:
       return {false, "not an expectation"};
   }
@@ -229,14 +263,39 @@ ScriptRun::Seen ScriptRun::checkNumber(const ScriptCommand& c) const {
   double value = 0;
   if (parseDecimal(word, -DBL_MAX, DBL_MAX, value) != NumberFault::None)
     return {false, "'" + echoText(text, 120) + "' is not a number"};
-  const std::string& op = c.args[3];
-  const double want = c.numbers[0];
-  bool ok = op == "="    ? value == want
-            : op == "<"  ? value < want
-            : op == "<=" ? value <= want
-            : op == ">"  ? value > want
-                         : value >= want;
-  return {ok, value};
+  return {compare(value, c.args[3], c.numbers[0]), value};
+}
+
+// The first component of type TYPE on the object, described as `dump` does; KEY is one of its values.
+ScriptRun::Seen ScriptRun::checkState(const ScriptCommand& c) const {
+  std::string err;
+  tx::SceneObject* obj = findScriptObject(c.args[2], err);
+  if (!obj) return {false, err};
+  const std::string& typeKey = c.args[3];
+  const size_t dot = typeKey.find('.');
+  const std::string type = typeKey.substr(0, dot), key = typeKey.substr(dot + 1);
+  const tx::Component* comp = nullptr;
+  for (auto& k : obj->components())
+    if (type == k->typeName()) {
+      comp = k.get();
+      break;
+    }
+  if (!comp) return {false, "'" + echoText(c.args[2], 120) + "' has no " + echoText(type, 60)};
+  json state = json::object();
+  comp->describe(state);
+  if (!state.contains(key)) return {false, echoText(type, 60) + " has no " + echoText(key, 60)};
+  const json& value = state[key];
+  const std::string& op = c.args[4];
+  const std::string& want = c.args[5];
+  if (op == "=") {
+    bool ok = value.is_number()    ? !c.numbers.empty() && value.get<double>() == c.numbers[0]
+              : value.is_boolean() ? (want == "true" || want == "false") && value.get<bool>() == (want == "true")
+              : value.is_string()  ? value.get<std::string>() == want
+                                   : false;
+    return {ok, value};
+  }
+  if (!value.is_number()) return {false, value};
+  return {compare(value.get<double>(), op, c.numbers[0]), value};
 }
 
 int ScriptRun::pointer(const ScriptCommand& c) {

@@ -58,7 +58,20 @@ const CommandSpec kCommands[] = {
       {"=|<|<=|>|>=", ArgKind::Choice},
       {"N", ArgKind::Number, "a number", -kScriptMaxCompared, kScriptMaxCompared}}},
     {ScriptOp::ExpectExists, "expect", "exists", {kPath, {"true|false", ArgKind::Choice}}},
+    {ScriptOp::ExpectState,
+     "expect",
+     "state",
+     {kPath, {"TYPE.KEY"}, {"=|<|<=|>|>=", ArgKind::Choice}, {"VALUE"}}},
+    {ScriptOp::ExpectDistance,
+     "expect",
+     "distance",
+     {kPath,
+      kPath,
+      {"=|<|<=|>|>=", ArgKind::Choice},
+      {"N", ArgKind::Number, "a number of metres", 0, kScriptMaxCompared}}},
     {ScriptOp::Dump, "dump", nullptr, {kPath}},
+    {ScriptOp::Clock, "clock", nullptr, {{"S", ArgKind::Number, "a number of seconds", 0, kScriptMaxSeconds}}},
+    {ScriptOp::Turn, "turn", nullptr, {kPath, {"DEG", ArgKind::Number, "a number of degrees", -360, 360}}},
 };
 
 // `shown` is the command word as the line wrote it ("until" for an expect form after until).
@@ -121,6 +134,26 @@ bool tokenize(std::string_view line, std::vector<std::string>& out, std::string&
 
 std::string quoted(std::string_view word) { return "'" + echoText(word, 40) + "'"; }
 
+// expect state PATH TYPE.KEY OP VALUE: a type and a key around one dot; after < <= > >= a number.
+// A VALUE that reads as a number is kept in `numbers` (an = may compare it with a number).
+std::string checkStateWords(ScriptCommand& cmd, const CommandSpec& spec, size_t first, std::string_view shown) {
+  const std::string& key = cmd.args[first + 1];
+  const size_t dot = key.find('.');
+  if (dot == 0 || dot == std::string::npos || dot + 1 == key.size())
+    return usageOf(spec, shown) + "; " + quoted(key) + " is not TYPE.KEY (a component type, a dot, a key of its state)";
+  const std::string& op = cmd.args[first + 2];
+  const std::string& value = cmd.args[first + 3];
+  double v = 0;
+  NumberFault fault = parseDecimal(value, -kScriptMaxCompared, kScriptMaxCompared, v);
+  if (fault == NumberFault::None) {
+    cmd.numbers.push_back(v);
+  } else if (op != "=") {
+    return usageOf(spec, shown) + "; VALUE after " + op + " is a number " +
+           rangeText(-kScriptMaxCompared, kScriptMaxCompared) + ", not " + quoted(value) + faultNote(fault);
+  }
+  return "";
+}
+
 // Checks the words a[0, count) against the rows of the command `word` (a[0] is not read: an
 // expect form after `until` is checked as `expect`, and shown as `shown`) and collects the numbers.
 // Returns what is wrong.
@@ -175,6 +208,7 @@ std::string checkForm(ScriptCommand& cmd, std::string_view word, size_t count, s
              quoted(w) + faultNote(fault);
     }
   }
+  if (spec->op == ScriptOp::ExpectState) return checkStateWords(cmd, *spec, first, shown);
   return "";
 }
 

@@ -24,9 +24,17 @@
 //   expect active PATH true|false     the object is active in the hierarchy
 //   expect exists PATH true|false     the object is there, active or not
 //   expect scene NAME | expect pref KEY VALUE
+//   expect distance PATH PATH OP N    the world distance between the two objects, in metres
+//   expect state PATH TYPE.KEY OP VALUE
+//                                     a value of the object's component TYPE as `dump` shows it,
+//                                     OP VALUE: = with a number, true|false or "TEXT"; < <= > >=
+//                                     with a number
 //   until <expectation> within S      an expect form without "expect": advance a frame at a time
 //                                     until it holds, at most S seconds (0..86,400)
 //   dump PATH                the object subtree with its components' public state
+//   clock S                  the race under way: its clock reads S seconds (0..86,400)
+//   turn PATH DEG            the object turns by DEG degrees about the world's vertical axis
+//                            (-360..360), as if lifted and put down; a rigid body on it follows
 //
 // PATH is an object path from a scene root ("Canvas/CarsView/btnBack") or a unique object name.
 // '#' starts a comment. Texts are in double quotes, with \" and \\ as escapes.
@@ -48,7 +56,11 @@ enum class ScriptOp {
   ExpectExists,
   ExpectScene,
   ExpectPref,
+  ExpectState,
+  ExpectDistance,
   Dump,
+  Clock,
+  Turn,
 };
 
 // Bounds of one command, so that no single line runs for days or flings a pointer off any screen.

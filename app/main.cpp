@@ -40,6 +40,8 @@ int run(const std::vector<std::string>& args) {
       std::fprintf(stderr, "tarvix: %s: %s\n", options.script.c_str(), script.error.c_str());
       return 2;
     }
+    // A script plays as a headless run does (no sound, advertisements at once), so its output is the
+    // same; it is drawn in the window only to take a --screenshot.
     options.headless = true;
   }
 
@@ -65,11 +67,13 @@ int run(const std::vector<std::string>& args) {
   }
 
   int status = 0;
-  if (!options.headless)
-    status = runDesktop(options, events, played);
+  if (!options.script.empty())
+    status = options.screenshot.empty() ? runScript(script.commands, options.timeStep, events)
+                                        : runDesktopScript(options, script.commands, events);
+  else if (options.headless)
+    status = runHeadless(options, events, played);
   else
-    status = options.script.empty() ? runHeadless(options, events, played)
-                                    : runScript(script.commands, options.timeStep, events);
+    status = runDesktop(options, events, played);
   if (options.race)
     if (nlohmann::json outcome = raceOutcome(); !outcome.is_null()) events.emit("race", outcome);
 

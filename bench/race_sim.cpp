@@ -6,6 +6,13 @@
 // track's first career map with a full grid of eight, every car on autopilot. The opening (fly-over,
 // countdown) runs first and is counted apart ("opening_s", "opening_step_us"); the race is timed from
 // the green light to the player's finish.
+// BM_RaceTraffic: the same race on track 6 without traffic (0) and with the full traffic of the
+// track's traffic map, map 23 (1): its traffic cars and police cars, launched at the green light.
+// The police come for a player faster than a trigger speed the autopilot seldom reaches, so here it
+// is set to nought: both police cars chase from the start, the dearest case. "traffic_max" and
+// "police_max" count the most traffic and police cars out at once; the goal is a step with traffic
+// within a quarter of the step without. (The track demo's race of tracks 5 and 6,
+// their first career maps, brings those maps' traffic too.)
 // BM_TrackDemo: the track demo (the same race scene without the opening) until all eight cars have
 // three laps.
 //
@@ -24,6 +31,7 @@
 #include <ctime>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "app/Boot.h"
@@ -34,8 +42,11 @@
 #include "engine/nav/NavMeshCache.h"
 #include "engine/nav/NavWorld.h"
 #include "game/common/GameMgr.h"
+#include "game/data/GameDataGet.h"
+#include "game/data/Map.h"
 #include "game/race/GameControll.h"
 #include "game/shell/GameContext.h"
+#include "game/vehicles/EasyAISpawn.h"
 #include "game/vehicles/Zelk_AICarController.h"
 
 namespace {
@@ -133,14 +144,28 @@ GameControll* raceController() {
   return GameMgr::Instance ? GameMgr::Instance->gameControll.get() : nullptr;
 }
 
-void BM_RaceScene(benchmark::State& state) {
-  const int track = static_cast<int>(state.range(0));
+// The traffic out at the moment, the most of it so far.
+struct TrafficCount {
+  int traffic = 0, police = 0;
+  void look() {
+    if (EasyAISpawn* spawn = EasyAISpawn::Instacne.get()) {
+      traffic = std::max(traffic, spawn->currentActiveBusNum);
+      police = std::max(police, spawn->currentActivePoliceNum);
+    }
+  }
+};
+
+// Three-lap races of the track's race scene, one per iteration; `setUp` may change the map first,
+// `atStart` the race at its green light.
+void raceScene(benchmark::State& state, int track, const std::function<void(Map&)>& setUp = {},
+               const std::function<void()>& atStart = {}) {
   std::string error;
   if (!boot(error)) {
     state.SkipWithError(error.c_str());
     return;
   }
   Stretch opening, race;
+  TrafficCount count;
   bool finished = true;
   for (auto _ : state) {
     DemoRaceChoice choice(track, kLaps);
@@ -148,6 +173,7 @@ void BM_RaceScene(benchmark::State& state) {
       state.SkipWithError("no race for the track");
       break;
     }
+    if (setUp) setUp(*choice.map());
     GameContext::gameContext->gameConfig.autopilot = true;
     tx::engine().loadScene(raceSceneName(track));
     tx::engine().frame(kStep);
@@ -161,15 +187,45 @@ void BM_RaceScene(benchmark::State& state) {
       state.SkipWithError("no green light");
       break;
     }
-    race.run([gc] { return !gc->over; }, kGiveUpSeconds);
+    if (atStart) atStart();
+    race.run(
+        [gc, &count] {
+          count.look();
+          return !gc->over;
+        },
+        kGiveUpSeconds);
     finished = finished && gc->over;
     GameContext::gameContext->gameConfig.autopilot = false;
   }
   report(state, race);
   report(state, opening, "opening");
+  state.counters["traffic_max"] = count.traffic;
+  state.counters["police_max"] = count.police;
   if (!finished) state.SetLabel("the player did not finish");
 }
+
+void BM_RaceScene(benchmark::State& state) { raceScene(state, static_cast<int>(state.range(0))); }
 BENCHMARK(BM_RaceScene)->DenseRange(1, 6)->Iterations(1)->Unit(benchmark::kSecond);
+
+constexpr int kTrafficTrack = 6;
+constexpr int kTrafficMap = 23;
+
+void BM_RaceTraffic(benchmark::State& state) {
+  const bool traffic = state.range(0) != 0;
+  bool known = true;
+  raceScene(state, kTrafficTrack, [&](Map& map) {
+    std::optional<MapData> full = GameDataGet::Instance->GetMapdata(kTrafficMap);
+    known = full && full->sceneid == kTrafficTrack;
+    map.busNum = traffic && known ? full->busNum : 0;
+    map.copNum = traffic && known ? full->copNum : 0;
+  }, [] {
+    if (EasyAISpawn* spawn = EasyAISpawn::Instacne.get())
+      if (Zelk_AICarController* player = spawn->playerAICarControll.get()) player->triggerPoliceSpeed = 0;
+  });
+  if (!known) state.SkipWithError("map 23 is not a race of track 6");
+  else state.SetLabel(traffic ? "map 23's traffic and police" : "no traffic");
+}
+BENCHMARK(BM_RaceTraffic)->Arg(0)->Arg(1)->ArgName("traffic")->Iterations(1)->Unit(benchmark::kSecond);
 
 bool allFinished(const TrackDemo& demo) {
   std::vector<Zelk_AICarController*> cars = demo.liveCars();

@@ -3,6 +3,7 @@
 #include "content/cars/CarCatalog.h"
 #include "content/cars/OpponentCatalog.h"
 #include "content/effects/Effects.h"
+#include "content/race/GuideScene.h"
 #include "content/scenes/Scenes.h"
 #include "content/tracks/TrackCatalog.h"
 #include "game/data/GameDataGet.h"
@@ -16,4 +17,6 @@ void registerContent(const ContentOptions& options) {
   GameDataGet::SetRaceScenes(tracks->raceScenes());
   withTracks.tracks = std::move(tracks);
   registerScenes(withTracks);
+  // After the game's own scenes and the race scenes: nothing loads it by build index.
+  registerGuideScene(withTracks);
 }

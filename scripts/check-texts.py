@@ -27,8 +27,9 @@ ROOT = pathlib.Path(__file__).resolve().parent.parent
 # Languages that glue words to numbers without a space ("获得10000金币").
 UNSPACED = {"Chinese", "Japanese"}
 LATIN = ["French", "Spainish", "Portuguese", "German"]
-# Unit symbols are the same in every Latin-script language.
-SAME_AS_ENGLISH_OK = {"NOS", "km/h", "m"}
+# Unit symbols are the same in every Latin-script language, and so are a few plain words
+# ("No" in Spanish; "Tutorial" in Spanish, Portuguese and German).
+SAME_AS_ENGLISH_OK = {"NOS", "km/h", "m", "No", "Tutorial"}
 
 SCRIPTS = {
     "Russian": re.compile(r"[\u0400-\u04FF]"),

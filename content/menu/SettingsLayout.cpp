@@ -1,5 +1,5 @@
 // The settings panel on the menu canvas (854 x 480 reference): the two steering schemes, the race camera's
-// view, the music and sound sliders, the language row and close.
+// view, the music and sound sliders, the language row, the tutorial replay and close.
 #include <string>
 
 #include "content/menu/MenuLayouts.h"
@@ -113,6 +113,15 @@ tx::SceneObject* buildSettingsPanel(tx::SceneObject& canvas) {
   widgets::text(box, "Language", kLanguageCaption, 22, {120, 36}, {kLeft + 14, -146});
   stepper(box, "Language", -146, view->btnLastLanguage, view->txtLanguage, view->btnNextLanguage,
           SetView::kLanguageNames[0]);
+
+  // Drives the tutorial race again.
+  tx::Button* tutorial =
+      widgets::button(box, "btnTutorial", "Tutorial", {200, 40}, {0, -194}, {0.16f, 0.45f, 0.85f, 1});
+  if (tx::SceneObject* caption = tutorial->object().find("Text")) {
+    caption->getComponent<tx::Text>()->setFontSize(20);
+    caption->addComponent<UIWjTextTag>()->textTag = TextTag::Tutorial;
+  }
+  view->btnTutorial = tutorial;
 
   ui->setActive(false);
   return root;

@@ -1,5 +1,6 @@
-// The title screen (MenuView) and the side panels (ShareView, PopularizeView) at the 854 x 480
-// reference. Layout only: the behaviour lives in game/screens/MenuView and game/screens/SidePanels.
+// The title screen (MenuView, with its tutorial offer) and the side panels (ShareView, PopularizeView)
+// at the 854 x 480 reference. Layout only: the behaviour lives in game/screens/MenuView and
+// game/screens/SidePanels.
 #include <memory>
 #include <string>
 
@@ -128,6 +129,19 @@ tx::SceneObject* buildTitlePanel(tx::SceneObject& canvas) {
          {0, 112}, kMuted);
   view->btnGame1 = pictureButton(*promo, "btnGame1", kSiblings[0].icon, {92, 92}, {0, 40});
   view->btnGame2 = pictureButton(*promo, "btnGame2", kSiblings[1].icon, {92, 92}, {0, -68});
+
+  // The tutorial offer: Play shows it over the title until the tutorial has been driven.
+  tx::SceneObject* offer = widgets::panel(*ui, "GuideOffer", kDim);
+  view->guideOffer = offer;
+  tx::SceneObject& box =
+      widgets::image(*offer, "Box", {520, 260}, {0, 0}, kWhite, "sprites/frames/panel")->object();
+  view->txtGuideOffer = tagged(box, "txtGuideOffer", TextTag::Message_Play_the_tutorial,
+                               "New here? Drive the tutorial first?", 26, {460, 90}, {0, 46});
+  view->btnGuideYes =
+      labelled(box, "btnGuideYes", "buttons/green", TextTag::Yes, "Yes", 24, {190, 64}, {-106, -70});
+  view->btnGuideNo =
+      labelled(box, "btnGuideNo", "buttons/blue", TextTag::No, "No", 24, {190, 64}, {106, -70});
+  offer->setActive(false);
   return &view->object();
 }
 

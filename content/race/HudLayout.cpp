@@ -16,6 +16,7 @@
 #include "engine/core/Scene.h"
 #include "engine/ui/Ui.h"
 #include "game/data/MapManager.h"
+#include "game/data/TextLuangerManager.h"
 #include "game/race/GameInfoView.h"
 #include "game/race/GamePlay.h"
 #include "game/race/GameView.h"
@@ -170,7 +171,9 @@ void buildSpeedAndNitro(tx::SceneObject& ui, GameInfoView& view) {
   view.txtCurrentSpeed = label(*speed, "txtCurrentSpeed", "000", 40, {110, 48}, {-12, 4}, kCentre, kWhite,
                                tx::TextAnchor::MiddleRight);
   view.txtCurrentSpeed->fontStyle = tx::FontStyle::BoldItalic;
-  label(*speed, "Unit", "km/h", 14, {40, 20}, {66, -8}, kCentre, kWhite, tx::TextAnchor::MiddleLeft, false);
+  tx::Text* unit =
+      label(*speed, "Unit", "km/h", 14, {40, 20}, {66, -8}, kCentre, kWhite, tx::TextAnchor::MiddleLeft, false);
+  unit->object().addComponent<UIWjTextTag>()->textTag = TextTag::Unit_kmh;
 
   // The small boost's gauge along the bottom.
   tx::Image* gauge = picture(ui, "NitroGauge", "hud/bar_back", {240, 16}, {0, 26}, kBottom);

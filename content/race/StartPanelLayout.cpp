@@ -432,7 +432,7 @@ void registerBannerTemplates() {
     BannerWords words;
   };
   const Banner banners[] = {
-      {"Banners/GO", {"GO", {0.3f, 0.87f, 0.45f, 1}, true}, bannerWords("GO")},
+      {"Banners/GO", {"GO", {0.3f, 0.87f, 0.45f, 1}, true}, bannerWords("GO!", TextTag::GO)},
       {"Banners/LAP2",
        {"LAP2", {0.98f, 0.8f, 0.08f, 1}, true},
        bannerWords("LAP 2", TextTag::MessageOneParameter_LAP, 2)},

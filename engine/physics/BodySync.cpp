@@ -86,6 +86,7 @@ BodyRec* BodySync::findBody(const Component& c) const {
 }
 
 void BodySync::dismantle(BodyRec& b) {
+  moversDirty_ = true;
   if (b.inWorld) {
     world_.removeRigidBody(b.body.get());
     b.inWorld = false;
@@ -99,6 +100,7 @@ void BodySync::dismantle(BodyRec& b) {
 }
 
 void BodySync::detach(ColliderRec& c) {
+  moversDirty_ = true;
   for (ObjectPart& p : c.objects) {
     statics_.remove(p);
     world_.removeCollisionObject(p.object.get());
@@ -169,6 +171,7 @@ void BodySync::placeObjects(ColliderRec& rec) {
 }
 
 void BodySync::createObjects(ColliderRec& rec) {
+  moversDirty_ = true;
   rec.tag.kind = rec.comp->isTrigger() ? Kind::Trigger : Kind::Static;
   rec.tag.collider = &rec;
   rec.tag.body = rec.body;
@@ -262,6 +265,7 @@ void BodySync::applyConstraints(BodyRec& b) {
 }
 
 void BodySync::rebuildBody(BodyRec& b) {
+  moversDirty_ = true;
   RigidBody& comp = *b.comp;
   btRigidBody& rb = *b.body;
   bool wasBuilt = b.inWorld || b.compound->getNumChildShapes() > 0;
@@ -338,6 +342,18 @@ void BodySync::rebuildBody(BodyRec& b) {
   rb.forceActivationState(DISABLE_DEACTIVATION);
   b.inWorld = true;
   b.dirty = false;
+}
+
+const std::vector<btCollisionObject*>& BodySync::movers() {
+  if (!moversDirty_) return movers_;
+  moversDirty_ = false;
+  movers_.clear();
+  for (auto& b : bodies)
+    if (b->inWorld) movers_.push_back(b->body.get());
+  for (auto& c : colliders)
+    if (c->body)
+      for (ObjectPart& part : c->objects) movers_.push_back(part.object.get());
+  return movers_;
 }
 
 // ---- poses ----

@@ -48,6 +48,10 @@ class BodySync {
   // Takes the collider's own objects out of Bullet, or its shape out of its body's compound.
   void detach(ColliderRec& c);
 
+  // The Bullet objects that are not static: bodies in the world and colliders riding on bodies with
+  // objects of their own (triggers). Rebuilt after joins, leaves and rebuilds.
+  const std::vector<btCollisionObject*>& movers();
+
   void moveBodyTo(BodyRec& b, const Vec3& pos, const Quat& rot, bool teleport);
   void applyGravity(BodyRec& b);
   void applyConstraints(BodyRec& b);
@@ -66,6 +70,8 @@ class BodySync {
   StaticTree& statics_;
   bool topologyDirty_ = false;
   bool anyDirty_ = false;
+  std::vector<btCollisionObject*> movers_;
+  bool moversDirty_ = true;
 };
 
 }  // namespace tx::physics_detail

@@ -4,6 +4,8 @@
 //   BodySync             records, attachments, compounds, mass, poses to and from Bullet
 //   ContactsAndTriggers  pair filter, contact materials, trigger and collision callbacks
 //   Queries              rays and overlaps (BoxRay: the exact ray test for boxes)
+//   PairAlgorithms       the narrow phase each pair of shapes gets (TriggerOverlap: trigger
+//                        pairs, overlap only)
 //   StaticTree           the static colliders on their own, for queries that skip bodies
 #include "engine/physics/PhysicsWorld.h"
 
@@ -14,6 +16,7 @@
 #include "engine/physics/BulletBridge.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/ContactsAndTriggers.h"
+#include "engine/physics/PairAlgorithms.h"
 #include "engine/physics/Queries.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/physics/StaticTree.h"
@@ -26,6 +29,7 @@ using namespace physics_detail;
 struct PhysicsWorld::Impl {
   btDefaultCollisionConfiguration config;
   FilteredDispatcher dispatcher{&config};
+  PairAlgorithms pairAlgorithms{dispatcher, config};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
   btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
@@ -37,6 +41,10 @@ struct PhysicsWorld::Impl {
   explicit Impl(PhysicsWorld& owner) : records(owner, world, statics) {
     world.getPairCache()->setOverlapFilterCallback(&pairFilter);
     world.setForceUpdateAllAabbs(false);
+    // A moving body's broadphase box reaches half its size ahead in the way it moves, so a car at
+    // speed is re-sorted into the tree (and looked at against every static collider) every few
+    // steps instead of every step. Only the pairs looked at change, not what collides.
+    broadphase.setVelocityPrediction(1.0f);
     world.setGravity(toBt(owner.gravity()));
     installMaterialCallback();
   }
@@ -46,7 +54,7 @@ struct PhysicsWorld::Impl {
     if (records.needsSync()) records.sync();
   }
 
-  QuerySpace space() { return QuerySpace{world, statics}; }
+  QuerySpace space() { return QuerySpace{world, statics, records.movers()}; }
   static QueryFilter queryFilter(LayerMask mask, QueryTriggers triggers, QueryBodies bodies,
                                  const BodyRec* ignore = nullptr) {
     return QueryFilter{mask, triggers == QueryTriggers::Collide, bodies == QueryBodies::Collide, ignore};

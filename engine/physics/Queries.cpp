@@ -98,9 +98,9 @@ bool prepareRay(const Vec3& direction, float maxDistance, Vec3& dir, float& leng
 
 // A compound child's hits, told to the query with the child's place in the compound.
 struct ChildRay : btCollisionWorld::RayResultCallback {
-  RayQuery& query;
+  btCollisionWorld::RayResultCallback& query;
   int child;
-  ChildRay(RayQuery& q, int i) : query(q), child(i) {
+  ChildRay(btCollisionWorld::RayResultCallback& q, int i) : query(q), child(i) {
     m_closestHitFraction = q.m_closestHitFraction;
     m_flags = q.m_flags;
   }
@@ -115,7 +115,8 @@ struct ChildRay : btCollisionWorld::RayResultCallback {
 // The ray against one shape of an object placed at `at`: a box exactly, anything else by Bullet
 // (meshes by their triangles, which is exact; spheres, capsules and hulls by its convex cast).
 void rayTestShape(const btTransform& from, const btTransform& to, btCollisionObject& object,
-                  const btCollisionShape& shape, const btTransform& at, int child, RayQuery& q) {
+                  const btCollisionShape& shape, const btTransform& at, int child,
+                  btCollisionWorld::RayResultCallback& q) {
   if (shape.getShapeType() != BOX_SHAPE_PROXYTYPE) {
     if (child < 0) {
       btCollisionWorld::rayTestSingle(from, to, &object, &shape, at, q);
@@ -138,7 +139,8 @@ void rayTestShape(const btTransform& from, const btTransform& to, btCollisionObj
 }
 
 // The ray against one object; a body's compound child by child, skipping those whose box it misses.
-void rayTestObject(const btTransform& from, const btTransform& to, btCollisionObject& object, RayQuery& q) {
+void rayTestObject(const btTransform& from, const btTransform& to, btCollisionObject& object,
+                   btCollisionWorld::RayResultCallback& q) {
   const btCollisionShape& shape = *object.getCollisionShape();
   const btTransform& at = object.getWorldTransform();
   if (shape.getShapeType() != COMPOUND_SHAPE_PROXYTYPE) {
@@ -157,32 +159,53 @@ void rayTestObject(const btTransform& from, const btTransform& to, btCollisionOb
   }
 }
 
-// The broadphase leaves the segment crosses, with the fraction where it enters each leaf's box.
-template <class Visit>
-struct BroadphaseLeaves : btBroadphaseRayCallback {
-  Visit& visit;
-  btVector3 from;
-  BroadphaseLeaves(Visit& v, const btVector3& f, const btVector3& to) : visit(v), from(f) {
-    btVector3 dir = (to - from).normalized();
-    for (int i = 0; i < 3; ++i) {
-      m_rayDirectionInverse[i] = dir[i] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / dir[i];
-      m_signs[i] = m_rayDirectionInverse[i] < 0;
-    }
-    m_lambda_max = dir.dot(to - from);
+// The ray cut short at the nearest hit so far, for the objects tried after it: their triangle trees
+// are walked only over the part of the ray that can still give a nearer hit (a wheel's ray ends on
+// the road; the ground and the walls whose boxes it starts in are then hardly walked at all). Hits
+// reach the query as fractions of the whole ray.
+struct ShortenedRay : btCollisionWorld::RayResultCallback {
+  RayQuery& query;
+  btScalar reach;  // the fraction of the whole ray this one covers
+  ShortenedRay(RayQuery& q, btScalar r) : query(q), reach(r) {
+    m_closestHitFraction = 1;
+    m_flags = q.m_flags;
   }
-  bool process(const btBroadphaseProxy* proxy) override {
-    btVector3 bounds[2] = {proxy->m_aabbMin, proxy->m_aabbMax};
-    btScalar enter = 0;
-    if (btRayAabb2(from, m_rayDirectionInverse, m_signs, bounds, enter, 0, m_lambda_max))
-      visit(static_cast<btCollisionObject*>(proxy->m_clientObject),
-            m_lambda_max > 0 ? enter / m_lambda_max : btScalar(0));
-    return true;
+  btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorldSpace) override {
+    btCollisionWorld::LocalRayResult whole(r.m_collisionObject, r.m_localShapeInfo, r.m_hitNormalLocal,
+                                           r.m_hitFraction * reach);
+    m_closestHitFraction = std::min(btScalar(1), query.addSingleResult(whole, normalInWorldSpace) / reach);
+    return m_closestHitFraction;
   }
 };
 
-// The ray over the world's broadphase, or over the static tree alone when bodies are not wanted.
-// Either way the objects are tried nearest box first, and none whose box starts beyond the
-// closest hit so far.
+// The broadphase boxes of objects the segment crosses, told to `visit` with the fraction where the
+// segment enters each box.
+template <class Visit>
+struct CrossedBoxes {
+  Visit& visit;
+  btVector3 from, inverse;
+  unsigned signs[3];
+  btScalar length;
+  CrossedBoxes(Visit& v, const btVector3& f, const btVector3& to) : visit(v), from(f) {
+    btVector3 dir = (to - from).normalized();
+    for (int i = 0; i < 3; ++i) {
+      inverse[i] = dir[i] == btScalar(0) ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / dir[i];
+      signs[i] = inverse[i] < 0;
+    }
+    length = dir.dot(to - from);
+  }
+  void operator()(btCollisionObject* o) const {
+    const btBroadphaseProxy* proxy = o->getBroadphaseHandle();
+    if (!proxy) return;
+    btVector3 bounds[2] = {proxy->m_aabbMin, proxy->m_aabbMax};
+    btScalar enter = 0;
+    if (btRayAabb2(from, inverse, signs, bounds, enter, 0, length)) visit(o, length > 0 ? enter / length : btScalar(0));
+  }
+};
+
+// The ray over the static tree, and over the moving objects when bodies are wanted (cheaper than
+// walking the broadphase, whose tree holds the statics too). The objects are tried nearest box
+// first, and none whose box starts beyond the closest hit so far.
 void castRay(const QuerySpace& space, const Vec3& from, const Vec3& to, RayQuery& q) {
   const btVector3 a = toBt(from), b = toBt(to);
   struct Candidate {
@@ -195,11 +218,10 @@ void castRay(const QuerySpace& space, const Vec3& from, const Vec3& to, RayQuery
   auto add = [&](btCollisionObject* o, btScalar enter) {
     if (objectVisible(tagOf(o), q.filter)) candidates.push_back({enter, candidates.size(), o});
   };
+  space.statics.raycast(a, b, add);
   if (q.filter.bodies) {
-    BroadphaseLeaves<decltype(add)> leaves(add, a, b);
-    space.world.getBroadphase()->rayTest(a, b, leaves);
-  } else {
-    space.statics.raycast(a, b, add);
+    const CrossedBoxes<decltype(add)> crossed(add, a, b);
+    for (btCollisionObject* o : space.movers) crossed(o);
   }
   std::sort(candidates.begin(), candidates.end(), [](const Candidate& x, const Candidate& y) {
     return x.enter != y.enter ? x.enter < y.enter : x.order < y.order;
@@ -207,7 +229,13 @@ void castRay(const QuerySpace& space, const Vec3& from, const Vec3& to, RayQuery
   const btTransform fromT(btQuaternion::getIdentity(), a), toT(btQuaternion::getIdentity(), b);
   for (const Candidate& c : candidates) {
     if (c.enter > q.m_closestHitFraction) break;
-    rayTestObject(fromT, toT, *c.object, q);
+    if (q.all || !(q.m_closestHitFraction < 1)) {
+      rayTestObject(fromT, toT, *c.object, q);
+      continue;
+    }
+    const btScalar reach = q.m_closestHitFraction;
+    ShortenedRay shortened(q, reach);
+    rayTestObject(fromT, btTransform(btQuaternion::getIdentity(), a + (b - a) * reach), *c.object, shortened);
   }
 }
 

@@ -19,10 +19,12 @@ struct QueryFilter {
   const BodyRec* ignore = nullptr;  // every collider of this body is looked past
 };
 
-// Where a query looks: the whole world, or its static tree when bodies are not wanted.
+// Where a query looks: the static tree, and when bodies are wanted the objects that move with
+// them (bodies and the triggers riding on them: a few dozen, tried one by one).
 struct QuerySpace {
   btCollisionWorld& world;
   const StaticTree& statics;
+  const std::vector<btCollisionObject*>& movers;
 };
 
 // First hit along the ray within maxDistance; the direction need not be unit length.

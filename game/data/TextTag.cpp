@@ -113,7 +113,24 @@ const char* textTagName(TextTag tag) {
     "Privacy_Policy",
     "Message_Quit_the_game",
     "Keep_playing",
-    "Title_tagline", "GO", "Unit_kmh", "Unit_m"};
+    "Title_tagline",
+    "GO",
+    "Unit_kmh",
+    "Unit_m",
+    "Guide_Tilt_to_steer",
+    "Guide_Tap_to_steer",
+    "Guide_Tap_to_brake",
+    "Guide_Drift_with_buttons",
+    "Guide_Drift_with_tilt",
+    "Guide_Tap_for_nitro",
+    "Guide_Tap_again",
+    "Guide_Choose_controls",
+    "Guide_Tilt",
+    "Guide_Buttons",
+    "Message_Play_the_tutorial",
+    "Yes",
+    "No",
+    "Tutorial"};
   int i = static_cast<int>(tag);
   return i >= 0 && i < TextTagCount ? names[i] : "?";
 }

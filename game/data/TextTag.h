@@ -116,10 +116,24 @@ enum class TextTag {
   Title_tagline = 111,
   GO = 112,
   Unit_kmh = 113,
-  Unit_m = 114
+  Unit_m = 114,
+  Guide_Tilt_to_steer = 115,
+  Guide_Tap_to_steer = 116,
+  Guide_Tap_to_brake = 117,
+  Guide_Drift_with_buttons = 118,
+  Guide_Drift_with_tilt = 119,
+  Guide_Tap_for_nitro = 120,
+  Guide_Tap_again = 121,
+  Guide_Choose_controls = 122,
+  Guide_Tilt = 123,
+  Guide_Buttons = 124,
+  Message_Play_the_tutorial = 125,
+  Yes = 126,
+  No = 127,
+  Tutorial = 128
 };
 
-inline constexpr int TextTagCount = 115;
+inline constexpr int TextTagCount = 129;
 
 // Tag names in order, for messages and tools.
 const char* textTagName(TextTag tag);

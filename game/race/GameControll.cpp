@@ -4,6 +4,7 @@
 #include "engine/core/Format.h"
 #include "engine/core/Log.h"
 #include "engine/ui/Text.h"
+#include "game/data/Amount.h"
 #include "game/data/MapManager.h"
 #include "game/race/GameInfoView.h"
 #include "game/race/GameModes.h"
@@ -42,10 +43,10 @@ std::vector<Zelk_AICarController*> GameControll::liveActiveCars() const {
 // ---- clock ----
 
 void GameControll::SecondTicked() {
-  ++second;
+  second = SaturatingAdd(second, 1);
   GameInfoView* info = GameInfoView::Instance.get();
   if (second >= 60) {
-    ++minute;
+    minute = SaturatingAdd(minute, 1);
     second = 0;
     if (info) setLabel(info->txtMinute, tx::text::number(minute, mm) + m);
   }
@@ -131,7 +132,7 @@ void GameControll::HideCar(Zelk_AICarController& car) {
     tx::Log::warning("GameControll.HideCar: no traffic spawner to take back '" + car.object().name + "'");
 }
 
-void GameControll::CountCollision() { ++collisionNum; }
+void GameControll::CountCollision() { collisionNum = SaturatingAdd(collisionNum, 1); }
 
 std::optional<CrashClips> GameControll::GetCrashClips() {
   Zelk_Camera* camera = Zelk_Camera::Instance.get();

@@ -1,13 +1,11 @@
 // The controller's choice by race kind, and the tutorial's side of the controller.
 #include "engine/core/Log.h"
+#include "game/race/GC_Guide.h"
 #include "game/race/GameControll.h"
 #include "game/race/GameModes.h"
 
 std::shared_ptr<GameControll> GameControll::CreateControl(bool guideScene, GameMode gm) {
-  if (guideScene) {
-    tx::Log::error("GameControll.CreateControl: the tutorial race has no controller in this build");
-    return nullptr;
-  }
+  if (guideScene) return std::make_shared<GC_Guide>();
   switch (gm) {
     case GameMode::Classics:
       return std::make_shared<GC_Classics>();
@@ -23,4 +21,5 @@ std::shared_ptr<GameControll> GameControll::CreateControl(bool guideScene, GameM
   return nullptr;
 }
 
+// The tutorial's nitro lesson only shows the buttons: a press fires no boost and spends nothing.
 void GameControll::UseFullInGuide() {}

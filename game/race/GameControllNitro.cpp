@@ -6,6 +6,7 @@
 #include "engine/core/Random.h"
 #include "engine/render/Camera.h"
 #include "engine/ui/Image.h"
+#include "game/data/Amount.h"
 #include "game/data/PlayerManager.h"
 #include "game/data/SetManager.h"
 #include "game/race/GameControll.h"
@@ -88,7 +89,7 @@ void GameControll::UseFullInGame(bool showGetNos) {
     boostEffects(*car, fbp);
     profile->GetNos(1);
     nosTime = 8.0f;
-    ++useNosNum;
+    useNosNum = SaturatingAdd(useNosNum, 1);
     setFlame(car->Flame2, true);
     if (GameInfoView* info = GameInfoView::Instance.get()) {
       setLabel(info->txtNos, "X" + std::to_string(profile->Nos()));

@@ -4,6 +4,7 @@
 
 #include "engine/core/Clock.h"
 #include "engine/core/Random.h"
+#include "game/data/Amount.h"
 #include "game/data/MapManager.h"
 #include "game/race/GameControll.h"
 #include "game/race/GameInfoView.h"
@@ -42,7 +43,7 @@ void GameControll::UpdateRankAndLapView() {
   const Map* map = currentMap();
   const int laps = map ? map->lap : 0;
   if (lapTemp != p->lap) {
-    LapdateArgs record(lapTemp + 1, time, useNosNum, collisionNum);
+    LapdateArgs record(SaturatingAdd(lapTemp, 1), time, useNosNum, collisionNum);
     lapTemp = p->lap;
     // A layout that starts behind the line reaches lap 0 at its first crossing: not a lap yet.
     if (lapTemp == 0) return;
@@ -50,7 +51,7 @@ void GameControll::UpdateRankAndLapView() {
     collisionNum = 0;
     time = 0;
     lapdates.push_back(record);
-    if (info) setLabel(info->txtLap, std::to_string(lapTemp + 1));
+    if (info) setLabel(info->txtLap, std::to_string(SaturatingAdd(lapTemp, 1)));
     if (map && lapTemp >= laps) GameOver();
   }
 

@@ -6,6 +6,7 @@
 #include "engine/render/Camera.h"
 #include "engine/ui/Image.h"
 #include "engine/ui/Text.h"
+#include "game/data/Amount.h"
 #include "game/data/CarManager.h"
 #include "game/data/MapManager.h"
 #include "game/data/PlayerManager.h"
@@ -73,7 +74,7 @@ void GameControll::GameStart(const std::vector<tx::Ref<AIWaypointsContainer>>& p
   }
 
   PoolManager::Instance()->InitAllPool();
-  if (PlayerManager::Instance) PlayerManager::Instance->SetPlayNum(PlayerManager::Instance->PlayNum() + 1);
+  if (PlayerManager::Instance) PlayerManager::Instance->SetPlayNum(SaturatingAdd(PlayerManager::Instance->PlayNum(), 1));
 
   // Opponent names: the localised list thinned at random to the field, in list order.
   const size_t field = std::min<size_t>(map->aiCars.size(), 7);

@@ -1,6 +1,7 @@
 // GameMgr's race operations, with the race they drive.
 #include "engine/core/Clock.h"
 #include "game/common/GameMgr.h"
+#include "game/data/Amount.h"
 #include "game/data/SetManager.h"
 #include "game/race/GameControll.h"
 #include "game/race/GameInfoView.h"
@@ -12,7 +13,7 @@ void GameMgr::GameStart() {
   if (SetManager::Instance) inputControll = SetManager::Instance->ControlType();
   // The first race of a run and every third after it: the menu opens on the gift.
   if (playnum % 3 == 0) bp = BackPanel::Gift;
-  ++playnum;
+  playnum = SaturatingAdd(playnum, 1);
   if (!gameControll) return;
   gameControll->start = true;
   gameControll->GameRacing();

@@ -5,6 +5,7 @@
 #include "engine/core/Clock.h"
 #include "engine/core/Engine.h"
 #include "engine/ui/Text.h"
+#include "game/data/Amount.h"
 #include "game/data/MapManager.h"
 #include "game/race/GameInfoView.h"
 #include "game/race/MiniMap.h"
@@ -104,7 +105,7 @@ void GC_WeedOut::CalculateAndUpdateTime() {
   millisecond += delta;
   if (millisecond >= 1.0f) {
     millisecond -= 1.0f;
-    ++weedOutTimer;
+    weedOutTimer = SaturatingAdd(weedOutTimer, 1);
     SecondTicked();
     // With the player alone on the track the knock-outs are over: the remaining laps are the win.
     if (!over && activeCars.size() > 1) {

@@ -24,6 +24,8 @@ void GamePlay::StartGame() {
   if (Zelk_Camera::Instance && Zelk_Camera::Instance->cam) Zelk_Camera::Instance->cam->setEnabled(false);
   if (csa) {
     tx::SceneObject* copy = tx::engine().instantiate(csa->object());
+    // A name of its own: the sweep and the template it came from are told apart by path.
+    copy->name = "GridCamera";
     csa = copy->getComponent<CameraStartAni>();
     if (csa && csa->camera) csa->camera->setActive(false);
   }

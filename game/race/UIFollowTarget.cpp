@@ -10,6 +10,7 @@
 #include "engine/ui/RectTransform.h"
 #include "engine/ui/Text.h"
 #include "game/common/GameMgr.h"
+#include "game/data/TextLuangerManager.h"
 #include "game/race/GameControll.h"
 #include "game/race/MiniMap.h"
 #include "game/vehicles/Zelk_AICarController.h"
@@ -17,7 +18,8 @@
 
 std::string UIFollowTarget::DistanceText(float metres) {
   const int whole = std::isfinite(metres) && metres > 0 ? static_cast<int>(metres) : 0;
-  return std::to_string(whole) + " m";
+  // The unit in the player's language ("m" when the tables lack it).
+  return std::to_string(whole) + " " + TextLuangerManager::GetStringByTag(TextTag::Unit_m).value_or("m");
 }
 
 bool UIFollowTarget::WorldToScreen(const tx::Camera& cam, const tx::Vec3& world, tx::Vec2& screen) {

@@ -455,7 +455,10 @@ void EpisodeSelect::Init() {
     }
     const Map& m = *ep->maps[i];
     maps[i]->object().setActive(true);
-    maps[i]->Init(static_cast<int>(i), m.Locked(), m.played, m.level_name, spriteAt(pictures, m.sceneId),
+    // Progress never unlocks an exam, so on an open episode its card would stay shut for good: it opens
+    // for its fee once the map before it has been won (passing it opens the whole episode).
+    const bool examOpen = m.isexam && !ep->EpisodeLocked() && i > 0 && ep->maps[i - 1]->StarNum() > 0;
+    maps[i]->Init(static_cast<int>(i), m.Locked() && !examOpen, m.played, m.level_name, spriteAt(pictures, m.sceneId),
                   m.scene_name, m.StarNum(), Help::FormatSeconds(m.BestTime()), click);
   }
   for (size_t i = 0; i < ep->exam_des.size() && i < txtdess.size(); ++i) {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/core/Clock.h"
+#include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Screen.h"
 #include "engine/input/Input.h"
@@ -11,7 +12,9 @@
 #include "engine/ui/Ui.h"
 #include "game/common/GameMgr.h"
 #include "game/data/CarManager.h"
+#include "game/data/PlayerManager.h"
 #include "game/data/TextLuangerManager.h"
+#include "game/race/GuideView.h"
 #include "game/screens/CarsView.h"
 #include "game/screens/MapView.h"
 #include "game/screens/SidePanels.h"
@@ -59,6 +62,9 @@ void MenuView::onCreate() {
                 i);
   bind(btnPlay, &MenuView::OnBtnPlayClick);
   if (btnPlay) btnPlay->setInteractable(false);
+  bind(btnGuideYes, &MenuView::OnBtnGuideYesClick);
+  bind(btnGuideNo, &MenuView::OnBtnGuideNoClick);
+  if (guideOffer) guideOffer->setActive(false);
 
   if (messageWindow)
     messageWindow->Init();
@@ -169,12 +175,38 @@ tx::Routine MenuView::UnlockPlay() {
 void MenuView::OnBtnPlayClick() {
   LockPlay();
   PlayUiSound(MusicName::start);
+  const bool guided = !PlayerManager::Instance || PlayerManager::Instance->GuideEd();
+  if (!guided && guideOffer) {
+    guideOffer->setActive(true);
+    return;
+  }
+  OpenGarage();
+}
+
+void MenuView::OpenGarage() {
   HidePanel();
   if (CarsView::Instance)
     CarsView::Instance->ShowPanel();
   else
     tx::Log::warning("MenuView: there is no garage to open");
   SendMsgAndroidUtil::Instance()->LoadScene("Garbage");
+}
+
+bool MenuView::GuideOfferShown() const { return shown(guideOffer); }
+
+void MenuView::OnBtnGuideYesClick() {
+  if (!GuideOfferShown()) return;
+  PlayUiSound(MusicName::click);
+  guideOffer->setActive(false);
+  if (!tx::engine().loadScene(GuideView::kGuideScene)) return;  // logged by the engine
+  SendMsgAndroidUtil::Instance()->LoadScene(GuideView::kGuideScene);
+}
+
+void MenuView::OnBtnGuideNoClick() {
+  if (!GuideOfferShown()) return;
+  PlayUiSound(MusicName::click);
+  guideOffer->setActive(false);
+  OpenGarage();
 }
 
 void MenuView::OnBtnMoreClick() {
@@ -213,6 +245,7 @@ void MenuView::OnBtnOpenWebClick() {
 // --- desktop keys -------------------------------------------------------------------------------------
 
 bool MenuView::OverlayOpen() const {
+  if (GuideOfferShown()) return true;
   if (ShareView::Instance && shown(ShareView::Instance->UIGameObject)) return true;
   if (MessageWindow* w = MessageWindow::Instance.get())
     if (w->object().activeInHierarchy() && (shown(w->tanchang) || shown(w->Props))) return true;

@@ -9,6 +9,7 @@
 #include "engine/ui/Ui.h"
 #include "game/data/SetManager.h"
 #include "game/data/TextLuangerManager.h"
+#include "game/race/GuideView.h"
 #include "game/race/PauseView.h"
 #include "game/screens/CarsView.h"
 #include "game/shell/SendMsgAndroidUtil.h"
@@ -59,6 +60,9 @@ void SetView::onCreate() {
   RegisterBtn(btnClose, RegisterNull([self] {
                 if (self) self->OnBtnCloseClick();
               }));
+  RegisterBtn(btnTutorial, RegisterNull([self] {
+                if (self) self->OnBtnTutorialClick();
+              }));
 
   // Each slider gets one listener of its own, heard at once: the volume of its audio source.
   if (musicSlider) {
@@ -100,6 +104,12 @@ void SetView::OnBtnCloseClick() {
   if (CarsView::Instance && CarsView::Instance->dragCamera)
     CarsView::Instance->dragCamera->SetCanWander(true);
   SendMsgAndroidUtil::Instance()->ClickOpenSettingBtn(false);
+}
+
+void SetView::OnBtnTutorialClick() {
+  OnBtnCloseClick();
+  if (!tx::engine().loadScene(GuideView::kGuideScene)) return;  // logged by the engine
+  SendMsgAndroidUtil::Instance()->LoadScene(GuideView::kGuideScene);
 }
 
 void SetView::OnBtnControllChange(int i) {

@@ -15,7 +15,8 @@ class UIWjTextInt;
 
 // The settings panel of the garage: control scheme, the race camera's starting view, music and sound
 // volumes, and the language. Control, camera and language are stored at once; the volumes are heard
-// while a slider moves and stored when the panel closes. Escape/Backspace close it.
+// while a slider moves and stored when the panel closes. Escape/Backspace close it. Tutorial closes
+// the panel (storing the volumes) and drives the tutorial race again.
 class SetView : public PanelBase<SetView> {
   TX_COMPONENT(SetView)
  public:
@@ -26,6 +27,7 @@ class SetView : public PanelBase<SetView> {
 
   tx::Ref<tx::Button> btnGray, btnArrow, btnLastCamera, btnNextCamera, btnClose;
   tx::Ref<tx::Button> btnLastLanguage, btnNextLanguage;
+  tx::Ref<tx::Button> btnTutorial;
   // The camera view's name is a data text, so it follows a change of language by itself.
   tx::Ref<tx::Text> txtCamera, txtLanguage;
   tx::Ref<tx::Slider> musicSlider, soundSlider;
@@ -39,6 +41,7 @@ class SetView : public PanelBase<SetView> {
   void OnBtnControllChange(int i);
   void OnBtnCameraChange(bool isAdd);
   void OnBtnLanguageChange(bool isAdd);
+  void OnBtnTutorialClick();
   void UpdateTextCamera(int i);
   void UpdateTextLanguage(int language);
   void UpdateImageControll(int i);

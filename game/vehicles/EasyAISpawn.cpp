@@ -1,6 +1,7 @@
 #include "game/vehicles/EasyAISpawn.h"
 
 #include <algorithm>
+#include <nlohmann/json.hpp>
 
 #include "engine/audio/AudioSource.h"
 #include "engine/core/Engine.h"
@@ -67,6 +68,16 @@ void EasyAISpawn::onCreate() {
 
 void EasyAISpawn::onDestroy() {
   if (Instacne.get() == this) Instacne = nullptr;
+}
+
+void EasyAISpawn::describe(nlohmann::json& out) const {
+  Component::describe(out);
+  out["maxBusNum"] = maxBusNum;
+  out["maxPoliceCar"] = maxPoliceCar;
+  out["currentActiveBusNum"] = currentActiveBusNum;
+  out["currentActivePoliceNum"] = currentActivePoliceNum;
+  out["parked"] = easyAis_noActive.size();
+  out["polices"] = polices.size();
 }
 
 void EasyAISpawn::Launch(Zelk_AICarController& player, int maxBusNum_, int maxPoliceNum) {

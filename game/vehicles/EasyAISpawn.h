@@ -72,6 +72,7 @@ class EasyAISpawn : public tx::Component {
   void onCreate() override;
   void onFrame() override;
   void onDestroy() override;
+  void describe(nlohmann::json& out) const override;
 
  private:
   tx::Routine HideLater(tx::Ref<tx::SceneObject> obj);

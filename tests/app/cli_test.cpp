@@ -1,11 +1,20 @@
 // The tarvix executable as a user and CI see it.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 #include <nlohmann/json.hpp>
 
+#include "app/EventLog.h"
+#include "app/HeadlessRunner.h"
+#include "app/Script.h"
+#include "app/ScriptParser.h"
+#include "engine/core/Engine.h"
+#include "engine/render/gl/Png.h"
+#include "engine/render/gl/VirtualDisplay.h"
 #include "tests/support/RunTarvix.h"
 
 namespace fs = std::filesystem;
@@ -100,6 +109,25 @@ TEST(Cli, AHeadlessScreenshotIsRefused) {
   fs::remove_all(dir);
 }
 
+// The window's drawer sees every frame a script steps, at the script's frame step, and no frame
+// once it is cleared.
+TEST(Cli, TheFrameDrawerSeesEveryFrameAScriptSteps) {
+  tx::Engine::reset();
+  tx::engine().registerScene("Empty", [](tx::Scene&) {});
+  tx::engine().loadScene("Empty");
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> sink(std::fopen("/dev/null", "w"), &std::fclose);
+  ASSERT_TRUE(sink);
+  EventLog events(sink.get());
+  ScriptParse script = parseScript("frames 3\nseconds 0.5\nexpect scene Empty\n");
+  ASSERT_TRUE(script.error.empty()) << script.error;
+  std::vector<float> drawn;
+  setFrameDrawer([&](float dt) { drawn.push_back(dt); });
+  EXPECT_EQ(runScript(script.commands, 0.25f, events), 0);
+  setFrameDrawer({});
+  stepFrame(0.25f, events);
+  EXPECT_EQ(drawn, std::vector<float>(5, 0.25f));
+}
+
 TEST(Cli, ATooLargeNumberSaysTheAllowedRange) {
   TarvixRun r = runTarvix({"--headless", "--frames", "99999999999999999999"});
   EXPECT_EQ(r.status, 2);
@@ -127,6 +155,102 @@ TEST(Cli, ATrackDemoPrintsTheSameOutputEveryRun) {
   EXPECT_NE(out[0].find("navigation mesh"), std::string::npos) << out[0];
   EXPECT_NE(out[0].find("\"event\":\"laps\""), std::string::npos) << out[0];
   EXPECT_TRUE(out[0] == out[1]) << firstDifference(out[0], out[1]);
+}
+
+}  // namespace
+
+namespace {
+
+// The scripts of the README's screenshots play headless from a fresh start with every expectation
+// holding, so a screen that moves on does not leave a picture of the wrong thing.
+TEST(Cli, TheScreenshotScriptsReachTheirScreens) {
+  const struct {
+    const char* script;
+    std::vector<std::string> args;
+  } cases[] = {
+      {"shot_garage.txt", {}},
+      {"shot_upgrade.txt", {}},
+      {"shot_paint.txt", {}},
+      {"shot_map.txt", {}},
+      {"shot_exam.txt", {}},
+      {"shot_shop.txt", {}},
+      {"shot_sign.txt", {}},
+      {"shot_flyover.txt", {"--race", "0"}},
+      {"shot_countdown.txt", {"--race", "0"}},
+      {"shot_hud.txt", {"--race", "0", "--autopilot"}},
+      {"shot_pause.txt", {"--race", "0", "--autopilot"}},
+      {"shot_results.txt", {"--race", "0", "--autopilot"}},
+  };
+  std::string dir = makeTempDir("shot-scripts");
+  int runs = 0;
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {"--headless", "--seed", "1", "--now", "2027-01-05", "--prefs",
+                                     dir + "/p" + std::to_string(++runs) + ".db", "--script",
+                                     std::string(TARVIX_TEST_DATA "/scripts/") + c.script};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    TarvixRun r = runTarvix(args, {"LC_ALL=en_US.UTF-8"});
+    EXPECT_EQ(r.status, 0) << c.script << "\n" << r.err;
+    EXPECT_EQ(r.out.find("\"ok\":false"), std::string::npos) << c.script << "\n" << r.out;
+  }
+  fs::remove_all(dir);
+}
+
+// A private X server for the windowed runs, started on first use; null with the reason when the
+// machine has none.
+tx::gl::VirtualDisplay* windowDisplay(std::string& why) {
+  static std::unique_ptr<tx::gl::VirtualDisplay> display;
+  static std::string failure;
+  if (!display && failure.empty()) {
+    auto d = std::make_unique<tx::gl::VirtualDisplay>();
+    if (!tx::gl::VirtualDisplay::available())
+      failure = "Xvfb is not installed";
+    else if (d->start(1280, 720, failure))
+      display = std::move(d);
+  }
+  why = failure;
+  return display.get();
+}
+
+// A script with --screenshot plays in the window: its output is the headless run's, byte for byte,
+// and one screenshot line; the picture is its last frame (the taps show in it).
+TEST(Cli, AScriptWithAScreenshotPlaysInTheWindowAndShowsItsLastFrame) {
+  std::string why;
+  tx::gl::VirtualDisplay* display = windowDisplay(why);
+  if (!display) GTEST_SKIP() << why;
+  const std::vector<std::string> env = {"DISPLAY=" + display->name(), "LIBGL_ALWAYS_SOFTWARE=1",
+                                        "SDL_VIDEODRIVER=", "ASAN_OPTIONS=detect_leaks=0"};
+  std::string dir = makeTempDir("script-shot");
+  const std::string taps = TARVIX_TEST_DATA "/scripts/probe_tap.txt";
+  const std::string still = dir + "/still.txt";
+  std::ofstream(still) << "frames 6\n";  // as many frames as the taps play, with no tap
+  // Each run on a fresh preference file.
+  int runs = 0;
+  auto run = [&](const std::string& script, const std::vector<std::string>& more) {
+    std::vector<std::string> args = {"--scene", "UiProbe", "--mute", "--script", script, "--prefs",
+                                     dir + "/p" + std::to_string(++runs) + ".db"};
+    args.insert(args.end(), more.begin(), more.end());
+    return runTarvix(args, env);
+  };
+  TarvixRun headless = run(taps, {"--headless"});
+  ASSERT_EQ(headless.status, 0) << headless.err;
+  TarvixRun shown = run(taps, {"--screenshot", dir + "/taps.png"});
+  ASSERT_EQ(shown.status, 0) << shown.err;
+  ASSERT_EQ(shown.out.substr(0, headless.out.size()), headless.out)
+      << firstDifference(shown.out.substr(0, headless.out.size()), headless.out);
+  nlohmann::json shot = nlohmann::json::parse(shown.out.substr(headless.out.size()), nullptr, false);
+  EXPECT_EQ(shot["event"], "screenshot") << shown.out;
+  EXPECT_EQ(shot["file"], dir + "/taps.png");
+  ASSERT_EQ(run(still, {"--screenshot", dir + "/still.png"}).status, 0);
+
+  int w = 0, h = 0, w2 = 0, h2 = 0;
+  std::vector<uint8_t> tapped, untouched;
+  std::string error;
+  ASSERT_TRUE(tx::gl::readPng(dir + "/taps.png", w, h, tapped, error)) << error;
+  ASSERT_TRUE(tx::gl::readPng(dir + "/still.png", w2, h2, untouched, error)) << error;
+  EXPECT_EQ(w, 1280);
+  EXPECT_EQ(h, 720);
+  EXPECT_TRUE(tapped != untouched) << "the taps' count does not show in the picture";
+  fs::remove_all(dir);
 }
 
 }  // namespace

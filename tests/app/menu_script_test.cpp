@@ -1,5 +1,5 @@
-// The title end to end through `tarvix --headless --script`: a first start from the title to the
-// garage with every label readable in two languages (tests/data/scripts/title_first_start.txt), and
+// The title end to end through `tarvix --headless --script`: a first start from the title past the
+// tutorial offer to the garage with every label readable in two languages (tests/data/scripts/title_first_start.txt), and
 // the quit panel's yes ending the run (title_quit.txt).
 #include <gtest/gtest.h>
 
@@ -69,7 +69,7 @@ TEST_P(FirstStart, TitleThenPlayOpensTheGarageAndEveryLabelReads) {
       EXPECT_GT(labelCount(e["tree"]), 3) << e.value("path", "");
     }
   }
-  EXPECT_EQ(dumps, 2);
+  EXPECT_EQ(dumps, 3);
 }
 
 // English, the default (Chinese: no language of the game in the locale) and German.

@@ -57,16 +57,24 @@ TEST(Options, ReadsNumbersAtTheirBounds) {
 }
 
 TEST(Options, AScreenshotNeedsAWindow) {
-  for (std::vector<std::string> args : {std::vector<std::string>{"--headless", "--screenshot", "x.png"},
-                                        {"--screenshot", "x.png", "--script", "s.txt"}}) {
+  // A script is drawn in the window to take its picture; only --headless has no window to take it from.
+  const struct {
+    std::vector<std::string> args;
+    bool accepted;
+  } cases[] = {
+      {{"--headless", "--screenshot", "x.png"}, false},
+      {{"--headless", "--screenshot", "x.png", "--script", "s.txt"}, false},
+      {{"--screenshot", "x.png", "--script", "s.txt"}, true},
+      {{"--screenshot", "x.png", "--frames", "3"}, true},
+  };
+  for (const auto& c : cases) {
     Options o;
     std::string error;
-    EXPECT_FALSE(parseOptions(args, o, error)) << args[0];
-    EXPECT_NE(error.find("--screenshot needs a window"), std::string::npos) << error;
+    EXPECT_EQ(parseOptions(c.args, o, error), c.accepted) << c.args[0] << " " << c.args.back();
+    if (!c.accepted) {
+      EXPECT_NE(error.find("--screenshot needs a window; leave out --headless"), std::string::npos) << error;
+    }
   }
-  Options o;
-  std::string error;
-  EXPECT_TRUE(parseOptions({"--screenshot", "x.png", "--frames", "3"}, o, error)) << error;
 }
 
 }  // namespace

@@ -65,7 +65,8 @@ TEST(ScriptUntil, MalformedFormsAreNamed) {
       {"until scene 1", "until takes an expectation and within S, such as: until scene NAME within S"},
       {"until", "until takes an expectation and within S"},
       {"until within 5", "until takes text|active|scene|pref|contains|number|exists"},
-      {"until frames 5 within 3", "until takes text|active|scene|pref|contains|number|exists, not 'frames'"},
+      {"until frames 5 within 3",
+       "until takes text|active|scene|pref|contains|number|exists|state|distance, not 'frames'"},
       {"until scene 1 within 86401",
        "until takes within S; S is a number of seconds from 0 to 86400, not '86401'"},
       {"until scene 1 within soon", "not 'soon'"},
@@ -77,7 +78,7 @@ TEST(ScriptUntil, MalformedFormsAreNamed) {
       {"expect contains lblTaps", "expect contains takes PATH \"TEXT\""},
       {"await scene 1",
        "(the commands: frames, seconds, tap, press, release, drag, tilt, key, android, expect, "
-       "dump, until)"},
+       "dump, clock, turn, until)"},
   };
   for (const auto& [source, says] : cases) {
     ScriptParse p = parseScript(source);

@@ -3,6 +3,8 @@
 // template.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,7 @@
 #include "engine/prefs/PrefStore.h"
 #include "engine/render/Camera.h"
 #include "engine/render/KeyMap.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/ui/Ui.h"
 #include "game/common/GameLayers.h"
 #include "game/data/CarManager.h"
@@ -27,7 +30,10 @@
 #include "game/screens/CarsView.h"
 #include "game/screens/MapView.h"
 #include "game/screens/MenuView.h"
+#include "game/screens/SetView.h"
+#include "game/screens/ShopView.h"
 #include "game/screens/SidePanels.h"
+#include "game/screens/Sign.h"
 #include "game/shell/PoolManager.h"
 #include "game/ui/MessageWindow.h"
 #include "game/vehicles/PlayShare.h"
@@ -253,6 +259,7 @@ TEST_F(GarageScene, AKeyThatSwitchesScreensIsReadOnce) {
   view().HidePanel();
   MenuView::Instance->ShowPanel();
   tx::PrefStore::get().setInt("isfristfrist", 1);  // a first visit: no sign-in panel over the garage
+  PlayerManager::Instance->SetGuideEd(true);       // Play goes to the garage, not to the tutorial offer
   step(70);                                        // Play takes presses a second after the title starts
   auto press = [](const char* key) {
     tx::Input::get().pressKey(key);
@@ -273,6 +280,87 @@ TEST_F(GarageScene, AKeyThatSwitchesScreensIsReadOnce) {
   if (ShareView::Instance && ShareView::Instance->UIGameObject) {
     EXPECT_FALSE(ShareView::Instance->UIGameObject->activeInHierarchy());
   }
+}
+
+// The pictures and meshes the live scenes hold, each kept alive here so that a new one cannot take the
+// address of one that is gone.
+struct Drawables {
+  std::set<std::shared_ptr<tx::Sprite>> sprites;
+  std::set<std::shared_ptr<tx::Mesh>> meshes;
+};
+
+void collect(tx::SceneObject& obj, Drawables& d) {
+  if (auto* img = obj.getComponent<tx::Image>(); img && img->sprite()) d.sprites.insert(img->sprite());
+  if (auto* mr = obj.getComponent<tx::MeshRenderer>(); mr && mr->mesh) d.meshes.insert(mr->mesh);
+  for (int i = 0; i < obj.transform().childCount(); ++i) collect(obj.transform().child(i)->object(), d);
+}
+
+Drawables drawables() {
+  Drawables d;
+  // Templates too: a model made from a template may share its meshes, which live on in the template.
+  for (tx::Scene* s :
+       {tx::engine().activeScene(), &tx::engine().keepAliveScene(), &tx::engine().templateScene()})
+    for (auto& root : s->roots()) collect(*root, d);
+  return d;
+}
+
+template <class T>
+std::vector<std::string> newOnes(const std::set<std::shared_ptr<T>>& before,
+                                 const std::set<std::shared_ptr<T>>& now) {
+  std::vector<std::string> added;
+  for (const auto& x : now)
+    if (!before.count(x)) added.push_back(x->name.empty() ? "(unnamed)" : x->name);
+  return added;
+}
+
+// Every screen of the menu is built once: walking through them all (the title, the garage with its
+// cars, panels and lottery, the level map, the shop's four pages, settings, the sign-in) makes no new
+// picture or mesh after the first walk. A new one each time would be a new upload for the renderer.
+TEST_F(GarageScene, SwitchingScreensMakesNoNewPicturesOrMeshes) {
+  ASSERT_TRUE(MapView::Instance && ShopView::Instance && SetView::Instance && MenuView::Instance);
+  PlayerManager::Instance->SetGuideEd(true);  // the title's Play opens the garage, offering no tutorial
+  CarsView& v = view();
+  // Each step switches to a screen and lets its slides run; the names say where a new one came from.
+  const std::vector<std::pair<const char*, std::function<void()>>> walk = {
+      {"next car", [&] { v.OnBtnNextCarClick(true); }},
+      {"previous car", [&] { v.OnBtnNextCarClick(false); }},
+      {"upgrades", [&] { v.OnBtnShowUpClick(); }},
+      {"paint", [&] { v.OnBtnColorClick(); }},
+      {"paint closed", [&] { v.OnBtnBackClick(); }},
+      {"lottery", [&] { v.OnBtnBonusClick(); }},
+      {"lottery closed", [&] { v.OnBtnBackClick(); }},
+      {"settings", [&] { v.OnBtnSetClick(); }},
+      {"settings closed", [&] { SetView::Instance->OnBtnCloseClick(); }},
+      {"sign-in", [&] { v.OnBtnShowSignClick(); }},
+      {"sign-in closed", [&] { MenuView::Instance->sign->OnBtnCloseClick(); }},
+      {"level map", [&] { v.OnBtnNextClick(); }},
+      {"map page", [&] { MapView::Instance->OnBtnNextClick(); }},
+      {"map page back", [&] { MapView::Instance->OnBtnLastClick(); }},
+      {"shop from the map", [&] { MapView::Instance->OnOpenShowPanel(2); }},
+      {"shop diamonds", [&] { ShopView::Instance->ShowShopPanel(0); }},
+      {"shop gifts", [&] { ShopView::Instance->ShowShopPanel(1); }},
+      {"shop nitro", [&] { ShopView::Instance->ShowShopPanel(3); }},
+      {"garage from the shop", [&] { ShopView::Instance->HidePanel(); }},
+      {"title", [&] { v.OnBtnBackClick(); }},
+      {"garage from the title", [&] { MenuView::Instance->OnBtnPlayClick(); }},
+  };
+  auto walkThrough = [&](const Drawables* before) {
+    for (const auto& [where, go] : walk) {
+      go();
+      step(70);  // slides, fades and the title's one-second Play lock are over
+      if (!before) continue;
+      const Drawables now = drawables();
+      EXPECT_EQ(newOnes(before->sprites, now.sprites), std::vector<std::string>{}) << where;
+      EXPECT_EQ(newOnes(before->meshes, now.meshes), std::vector<std::string>{}) << where;
+    }
+  };
+  walkThrough(nullptr);
+  ASSERT_TRUE(v.UIGameObject->activeInHierarchy()) << "the walk ends in the garage";
+  const Drawables built = drawables();
+  EXPECT_FALSE(built.sprites.empty());
+  EXPECT_FALSE(built.meshes.empty());
+  walkThrough(&built);
+  walkThrough(&built);
 }
 
 }  // namespace

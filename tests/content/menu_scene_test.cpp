@@ -134,8 +134,8 @@ TEST_F(MenuScene, NextCarShowsTheCarAfterTheOneThatRacedWrappingToTheFirst) {
   }
 }
 
-// Each button of the title and of the quit panel lies on the screen and takes a tap at its own centre
-// (nothing covers it), on wide, 16:9 and 4:3 screens.
+// Each button of the title, of the quit panel and of the tutorial offer lies on the screen and takes a
+// tap at its own centre (nothing covers it), on wide, 16:9 and 4:3 screens.
 TEST_F(MenuScene, EveryTitleAndQuitButtonIsOnScreenAndTakesItsOwnTap) {
   for (tx::Vec2 size : {tx::Vec2{1280, 720}, tx::Vec2{1024, 768}, tx::Vec2{2340, 1080}}) {
     tx::Screen::get().setSize(static_cast<int>(size.x), static_cast<int>(size.y));
@@ -143,7 +143,7 @@ TEST_F(MenuScene, EveryTitleAndQuitButtonIsOnScreenAndTakesItsOwnTap) {
     const MenuView& v = *MenuView::Instance;
     std::vector<tx::Button*> buttons = {v.btnPlay.get(),    v.btnMore.get(),  v.btnExit.get(),
                                         v.btnOpenWeb.get(), v.btnGame1.get(), v.btnGame2.get()};
-    for (int panel = 0; panel < 2; ++panel) {
+    for (int panel = 0; panel < 3; ++panel) {
       for (tx::Button* b : buttons) {
         ASSERT_TRUE(b);
         const std::string where = b->object().name + " at " + std::to_string(static_cast<int>(size.x)) + "x" +
@@ -162,11 +162,19 @@ TEST_F(MenuScene, EveryTitleAndQuitButtonIsOnScreenAndTakesItsOwnTap) {
           mine = mine || o == &b->object();
         EXPECT_TRUE(mine) << where << " is covered by " << top->name;
       }
-      // Then the quit panel over the title.
-      ShareView::Instance->ShowPanel();
-      step();
-      const ShareView& q = *ShareView::Instance;
-      buttons = {q.btnYes.get(), q.btnNo.get(), q.btnClose.get(), q.btnGame1.get(), q.btnGame2.get()};
+      if (panel == 0) {
+        // Then the quit panel over the title.
+        ShareView::Instance->ShowPanel();
+        step();
+        const ShareView& q = *ShareView::Instance;
+        buttons = {q.btnYes.get(), q.btnNo.get(), q.btnClose.get(), q.btnGame1.get(), q.btnGame2.get()};
+      } else if (panel == 1) {
+        // Then the tutorial offer over the title.
+        ShareView::Instance->UIGameObject->setActive(false);
+        v.guideOffer->setActive(true);
+        step();
+        buttons = {v.btnGuideYes.get(), v.btnGuideNo.get()};
+      }
     }
   }
 }

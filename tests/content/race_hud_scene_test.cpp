@@ -170,6 +170,10 @@ TEST_F(RaceHud, EveryNamedWidgetOfBothPanelsExists) {
   expectNamed(info.imgNixing, "imgNixing", i);
   expectNamed(info.txtNos, "txtNos", i);
   expectNamed(info.txtCurrentSpeed, "txtCurrentSpeed", i);
+  const tx::Transform* unit = info.txtCurrentSpeed->transform().parent()->find("Unit");
+  ASSERT_NE(unit, nullptr) << "the speed's unit beside it";
+  ASSERT_NE(unit->object().getComponent<UIWjTextTag>(), nullptr) << "the unit is in the player's language";
+  EXPECT_EQ(unit->object().getComponent<UIWjTextTag>()->textTag, TextTag::Unit_kmh);
   expectNamed(info.txtCarsNum, "txtCarsNum", i);
   expectNamed(info.txtRank, "txtRank", i);
   expectNamed(info.txtLap, "txtLap", i);

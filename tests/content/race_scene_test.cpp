@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <numeric>
 #include <set>
 #include <string>
@@ -128,6 +129,12 @@ TEST_F(RaceScene, TheSetUpPutsTheFieldOnTheGridWithThePlayerInSlotSeven) {
   EXPECT_EQ(gc->rankTemp, static_cast<int>(gc->cars.size()));
   EXPECT_EQ(GamePlay::Instance->rankWay, level->rankWay) << "the raced layout's own ranking line";
   EXPECT_EQ(GameMgr::bp, BackPanel::Cars);
+}
+
+TEST_F(RaceScene, TheStoredRaceCounterStopsAtItsLargestValue) {
+  PlayerManager::Instance->SetPlayNum(std::numeric_limits<int>::max());
+  ASSERT_NE(race(0), nullptr);
+  EXPECT_EQ(PlayerManager::Instance->PlayNum(), std::numeric_limits<int>::max()) << "not wrapped to a negative count";
 }
 
 TEST_F(RaceScene, AWholeRaceOnAutopilotEndsWithDistinctRanksAndStoresItsResult) {

@@ -128,7 +128,8 @@ TEST_F(RaceStartLayouts, TheBannersSayTheirWordsInThePlayersLanguageFacingTheDri
   // GO hangs at the line from the start, on a board under the gantry, facing the way the cars go.
   ASSERT_TRUE(level.currentLAP);
   EXPECT_EQ(level.currentLAP->transform().parent()->object().name, "Font_GO");
-  EXPECT_EQ(words(level.currentLAP.get()), (std::vector<std::string>{"GO", "GO"}));
+  const std::string go = TextLuangerManager::GetStringByTag(TextTag::GO).value_or("?");
+  EXPECT_EQ(words(level.currentLAP.get()), (std::vector<std::string>{go, go})) << "in the player's language";
   const tx::Vec3 race = level.currentLAP->transform().parent()->forward();
   const auto labels = level.currentLAP->getComponentsInChildren<tx::TextLabel3D>(true);
   ASSERT_EQ(labels.size(), 2u);
@@ -147,6 +148,8 @@ TEST_F(RaceStartLayouts, TheBannersSayTheirWordsInThePlayersLanguageFacingTheDri
   EXPECT_EQ(words(level.currentLAP.get()), (std::vector<std::string>{"RUNDE 3", "RUNDE 3"}));
   play.CrateobjInGO(play.prefabsFINISH);
   EXPECT_EQ(words(level.currentLAP.get()), (std::vector<std::string>{"ZIEL", "ZIEL"}));
+  play.CrateobjInGO(play.prefabsGo);
+  EXPECT_EQ(words(level.currentLAP.get()), (std::vector<std::string>{"LOS!", "LOS!"}));
   EXPECT_EQ(level.currentLAP->transform().parent()->object().name, "Font_FINISH");
 }
 

@@ -312,8 +312,16 @@ TEST_F(TrackAssets, CareerLayoutsExistWithTheirTrafficAndLapTimes) {
       EXPECT_NE(d->trafficLanes[0].forward, d->trafficLanes[1].forward);
       for (const TrafficLane& lane : d->trafficLanes) {
         ASSERT_EQ(lane.points.size(), d->rankWaypoints.size());
-        for (size_t i = 0; i < lane.points.size(); i += 17)
+        const size_t n = lane.points.size();
+        for (size_t i = 0; i < n; i += 17)
           EXPECT_LT((lane.points[i].position - d->rankWaypoints[i].position).length(), 6.0f);
+        // Each point faces the next one the lane is driven to, round the loop.
+        for (size_t i = 0; i < n; ++i) {
+          const TrackPose& next = lane.points[lane.forward ? (i + 1) % n : (i + n - 1) % n];
+          const Vec3 ahead = (next.position - lane.points[i].position).normalized();
+          ASSERT_GT(lane.points[i].forward().dot(ahead), 0.7f) << "point " << i << " of lane "
+                                                                     << (lane.forward ? 0 : 1);
+        }
       }
     } else {
       EXPECT_TRUE(d->trafficLanes.empty());

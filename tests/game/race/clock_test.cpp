@@ -1,5 +1,8 @@
 // The race clock and its labels, the wrong-way watch, and GameMgr's race operations.
+#include <limits>
+
 #include "engine/core/Log.h"
+#include "game/data/PlayerManager.h"
 #include "game/data/SetManager.h"
 #include "game/vehicles/RankWaypointsContainer.h"
 #include "tests/game/race/race_fixture.h"
@@ -148,6 +151,35 @@ TEST_F(RaceTest, TheFirstRaceOfARunAndEveryThirdAfterItOpenTheGift) {
   EXPECT_EQ(seen, (std::vector<B>{B::Gift, B::Cars, B::Cars, B::Gift, B::Cars, B::Cars, B::Gift}));
   EXPECT_EQ(mgr.playnum, 7);
   EXPECT_EQ(mgr.inputControll, 1) << "the green light takes the saved scheme";
+}
+
+// Counters the race adds to stop at their largest value instead of wrapping to a negative one.
+TEST_F(RaceTest, TheRaceCountersStopAtTheirLargestValue) {
+  constexpr int kTop = std::numeric_limits<int>::max();
+  map(0);
+  GC_Classics gc;
+  field(gc, 0);
+  GameMgr& mgr = *GameMgr::Instance;
+  mgr.playnum = kTop;
+  mgr.GameStart();
+  EXPECT_EQ(mgr.playnum, kTop) << "races started in this run";
+
+  gc.collisionNum = kTop;
+  gc.CountCollision();
+  EXPECT_EQ(gc.collisionNum, kTop) << "crashes in the lap";
+
+  PlayerManager::Instance->AddNos(1);
+  gc.useNosNum = kTop;
+  gc.UseFullInGame(true);
+  EXPECT_EQ(gc.useNosNum, kTop) << "charges fired in the lap";
+
+  gc.minute = kTop;
+  gc.second = 59;
+  gc.millisecond = 0.99f;
+  delta(0.02f);
+  gc.CalculateAndUpdateTime();
+  EXPECT_EQ(gc.minute, kTop) << "minutes of race clock";
+  EXPECT_EQ(gc.second, 0);
 }
 
 TEST_F(RaceTest, TheGreenLightStartsTheControllerAndTheStepsRunOnlyThen) {

@@ -1,8 +1,11 @@
 // The opponents' screen labels: where the race camera sees the car, what they say, when they hide.
 #include <cmath>
+#include <map>
+#include <string>
 
 #include "engine/render/Camera.h"
 #include "engine/render/gl/Matrix.h"
+#include "game/data/TextLuangerManager.h"
 #include "game/race/UIFollowTarget.h"
 #include "game/vehicles/Zelk_AICarController.h"
 #include "tests/game/race/hud_fixture.h"
@@ -10,15 +13,39 @@
 namespace hudtest {
 namespace {
 
+// The interface texts in English for one test: the dictionary is the process's, and an earlier
+// test may have left another language in it.
+class EnglishUnit {
+ public:
+  EnglishUnit() : saved_(TextLuangerManager::LuangeTagDictionary) {
+    TextLuangerManager::LuangeTagDictionary[TextTag::Unit_m] = "m";
+  }
+  ~EnglishUnit() { TextLuangerManager::LuangeTagDictionary = saved_; }
+
+ private:
+  std::map<TextTag, std::string> saved_;
+};
+
 TEST(FollowLabelText, TheDistanceIsInWholeMetres) {
+  EnglishUnit english;
   EXPECT_EQ(UIFollowTarget::DistanceText(0.0f), "0 m");
   EXPECT_EQ(UIFollowTarget::DistanceText(12.99f), "12 m");
   EXPECT_EQ(UIFollowTarget::DistanceText(250.0f), "250 m");
   EXPECT_EQ(UIFollowTarget::DistanceText(NAN), "0 m");
 }
 
+TEST(FollowLabelText, TheUnitIsInThePlayersLanguage) {
+  EnglishUnit restore;
+  auto& texts = TextLuangerManager::LuangeTagDictionary;
+  texts[TextTag::Unit_m] = "\u043c";  // Russian
+  EXPECT_EQ(UIFollowTarget::DistanceText(12.99f), "12 \u043c");
+  texts.erase(TextTag::Unit_m);
+  EXPECT_EQ(UIFollowTarget::DistanceText(12.99f), "12 m") << "the English unit when the tables lack it";
+}
+
 class Follow : public HudTest {
  protected:
+  EnglishUnit english;
   void SetUp() override {
     HudTest::SetUp();
     // The race camera at the origin looking down +z, as the rig holds it.

@@ -1,5 +1,7 @@
 // The settings panel on the menu scene, over the game's own tables and texts.
 #include "engine/audio/AudioSource.h"
+#include "engine/core/Scene.h"
+#include "game/race/GuideView.h"
 #include "game/vehicles/ShowroomCameras.h"
 #include "tests/game/screens/shop_fixture.h"
 
@@ -140,6 +142,23 @@ TEST_F(SettingsTest, EveryLanguageHasItsOwnName) {
   EXPECT_EQ(seen, (std::vector<std::string>{"English", "中文", "Français", "Español", "Português", "Deutsch",
                                             "Русский", "العربية", "日本語", "한국어"}));
   EXPECT_EQ(text(settings().txtLanguage.get()), "English");
+}
+
+TEST_F(SettingsTest, TutorialClosesThePanelStoringTheVolumesAndDrivesTheTutorialAgain) {
+  // A stand-in for the tutorial race: the panel only needs to reach it.
+  tx::engine().registerScene(GuideView::kGuideScene, [](tx::Scene& s) { s.createObject("GuideStandIn"); });
+  PlayerManager::Instance->SetGuideEd(true);
+  open();
+  settings().soundSlider->setValue(0.25f);
+  ASSERT_TRUE(settings().btnTutorial);
+  tap(*settings().btnTutorial);
+  EXPECT_FALSE(settings().UIGameObject->activeInHierarchy());
+  EXPECT_FLOAT_EQ(prefs().getFloat(Set::STR_SOUND_VOLUME, -1), 0.25f);
+  EXPECT_TRUE(sent("CloseSetting"));
+  EXPECT_TRUE(sent("LoadGuide"));
+  step();
+  ASSERT_TRUE(tx::engine().activeScene());
+  EXPECT_EQ(tx::engine().activeScene()->name(), GuideView::kGuideScene);
 }
 
 }  // namespace

@@ -3,7 +3,8 @@
 // objects, the message window and a sound service, over the game's managers (the small test tables,
 // six cars) and the scripted Android side. The application root is a stand-in that builds nothing;
 // the garage and the level map are not in the scene. The screen size and the return marker are
-// chosen before the scene starts (screenSize(), returnPanel()).
+// chosen before the scene starts (screenSize(), returnPanel()); the profile has driven the tutorial
+// unless tutorialDone() says otherwise.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -24,6 +25,7 @@
 #include "engine/ui/Ui.h"
 #include "game/common/GameMgr.h"
 #include "game/data/CarManager.h"
+#include "game/data/PlayerManager.h"
 #include "game/data/TextLuangerManager.h"
 #include "game/screens/MenuView.h"
 #include "game/screens/SidePanels.h"
@@ -46,6 +48,8 @@ class TitleTest : public ::testing::Test {
   virtual BackPanel returnPanel() const { return BackPanel::Normal; }
   // Runs before the scene starts, once the managers exist.
   virtual void beforeStart() {}
+  // The profile has driven the tutorial, so Play goes straight to the garage.
+  virtual bool tutorialDone() const { return true; }
 
   void SetUp() override {
     dir = makeTempDir("title");
@@ -76,6 +80,7 @@ class TitleTest : public ::testing::Test {
 
     root = tx::engine().templateScene().createObject("GameContext")->addComponent<GameContext>();
     GameContext::gameContext = root;
+    PlayerManager::Instance->SetGuideEd(tutorialDone());
     beforeStart();
 
     tx::engine().registerScene("Garage", [](tx::Scene& s) {

@@ -1,0 +1,26 @@
+#pragma once
+// Internal to engine/physics: which narrow-phase algorithm a pair of shapes gets. Pairs with a
+// trigger get the overlap test (TriggerOverlap) where it handles their shapes; everything else keeps
+// Bullet's default.
+#include <memory>
+#include <vector>
+
+#include "engine/physics/BulletBridge.h"
+
+namespace tx::physics_detail {
+
+// Installs the choice in a dispatcher; lives as long as the dispatcher.
+class PairAlgorithms {
+ public:
+  PairAlgorithms(btCollisionDispatcher& dispatcher, btCollisionConfiguration& config);
+  ~PairAlgorithms();
+  PairAlgorithms(const PairAlgorithms&) = delete;
+  PairAlgorithms& operator=(const PairAlgorithms&) = delete;
+
+  struct CreateFunc;
+
+ private:
+  std::vector<std::unique_ptr<CreateFunc>> funcs_;
+};
+
+}  // namespace tx::physics_detail
