@@ -302,8 +302,14 @@ void Renderer::Impl::drawLabels(const CameraView& view, const Camera& cam, const
     float d = std::max((f->transform().position() - view.position).length(), 0.01f);
     floorScale[f] = f->scaleAt(d, em, pixelsPerUnitAtOne, shortSide);
   }
-  for (TextLabel3D* label : parts.labels) {
-    if (!drawn(label)) continue;
+  // Far to near, so a nearer label (a countdown digit, a close rival's name) is drawn over a farther one.
+  std::vector<std::pair<float, TextLabel3D*>> order;
+  order.reserve(parts.labels.size());
+  for (TextLabel3D* label : parts.labels)
+    if (drawn(label)) order.emplace_back((label->transform().position() - view.position).sqrLength(), label);
+  std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  for (const auto& entry : order) {
+    TextLabel3D* label = entry.second;
     Mat4 model = worldMatrix(label->transform());
     if (LabelSizeFloor* f = sizeFloorOf(*label); f && floorScale[f] > 1.0f) {
       Vec3 p = f->transform().position();

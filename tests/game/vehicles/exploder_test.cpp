@@ -148,9 +148,8 @@ TEST_F(Exploders, ObstaclesBreakOnceAndTheirPiecesSettleAndGo) {
   }
 }
 
-// Loose pieces land on the road and come to rest there before they go. Off for now: the engine lets
-// loose pieces sink through the road's mesh (heavier pieces and no push alike), see the physics owner.
-TEST_F(Exploders, DISABLED_LoosePiecesComeToRestOnTheRoad) {
+// Loose pieces land on the road and come to rest there before they go.
+TEST_F(Exploders, LoosePiecesComeToRestOnTheRoad) {
   tx::SceneObject* o = obstacle(Tag::LuZhang);
   auto* e = o->getComponent<exploder>();
   step(2);
