@@ -143,7 +143,8 @@ bool setRaceClock(double seconds, std::string& error) {
   if (GameInfoView* info = GameInfoView::Instance.get()) {
     if (info->txtMinute) info->txtMinute->setText(tx::text::number(gc->minute, gc->mm) + gc->m);
     if (info->txtSecond) info->txtSecond->setText(tx::text::number(gc->second, gc->mm) + gc->m);
-    if (info->txtMilliSecond) info->txtMilliSecond->setText(tx::text::number(gc->millisecond * 100.0f, gc->mm));
+    if (info->txtMilliSecond)
+      info->txtMilliSecond->setText(tx::text::number(gc->millisecond * 100.0f, gc->mm));
   }
   return true;
 }

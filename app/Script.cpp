@@ -288,8 +288,9 @@ ScriptRun::Seen ScriptRun::checkState(const ScriptCommand& c) const {
   const std::string& op = c.args[4];
   const std::string& want = c.args[5];
   if (op == "=") {
+    const bool truth = want == "true";
     bool ok = value.is_number()    ? !c.numbers.empty() && value.get<double>() == c.numbers[0]
-              : value.is_boolean() ? (want == "true" || want == "false") && value.get<bool>() == (want == "true")
+              : value.is_boolean() ? (truth || want == "false") && value.get<bool>() == truth
               : value.is_string()  ? value.get<std::string>() == want
                                    : false;
     return {ok, value};

@@ -70,7 +70,10 @@ const CommandSpec kCommands[] = {
       {"=|<|<=|>|>=", ArgKind::Choice},
       {"N", ArgKind::Number, "a number of metres", 0, kScriptMaxCompared}}},
     {ScriptOp::Dump, "dump", nullptr, {kPath}},
-    {ScriptOp::Clock, "clock", nullptr, {{"S", ArgKind::Number, "a number of seconds", 0, kScriptMaxSeconds}}},
+    {ScriptOp::Clock,
+     "clock",
+     nullptr,
+     {{"S", ArgKind::Number, "a number of seconds", 0, kScriptMaxSeconds}}},
     {ScriptOp::Turn, "turn", nullptr, {kPath, {"DEG", ArgKind::Number, "a number of degrees", -360, 360}}},
 };
 
@@ -136,11 +139,13 @@ std::string quoted(std::string_view word) { return "'" + echoText(word, 40) + "'
 
 // expect state PATH TYPE.KEY OP VALUE: a type and a key around one dot; after < <= > >= a number.
 // A VALUE that reads as a number is kept in `numbers` (an = may compare it with a number).
-std::string checkStateWords(ScriptCommand& cmd, const CommandSpec& spec, size_t first, std::string_view shown) {
+std::string checkStateWords(ScriptCommand& cmd, const CommandSpec& spec, size_t first,
+                            std::string_view shown) {
   const std::string& key = cmd.args[first + 1];
   const size_t dot = key.find('.');
   if (dot == 0 || dot == std::string::npos || dot + 1 == key.size())
-    return usageOf(spec, shown) + "; " + quoted(key) + " is not TYPE.KEY (a component type, a dot, a key of its state)";
+    return usageOf(spec, shown) + "; " + quoted(key) +
+           " is not TYPE.KEY (a component type, a dot, a key of its state)";
   const std::string& op = cmd.args[first + 2];
   const std::string& value = cmd.args[first + 3];
   double v = 0;

@@ -12,6 +12,7 @@ Standard library only.
 """
 
 import argparse
+import importlib.util
 import json
 import os
 import re
@@ -34,10 +35,21 @@ LANGS = declared_languages()
 CLASSES = ["C", "B", "A", "S", "SS", "SSS"]
 MODES = {0: "Classics", 1: "LimitTime", 2: "WeedOut", 3: "Exam"}
 
-# Race scenes: scene id -> lap time in seconds of each career layout (index = levelindex), with the
-# car the map recommends. The time-limit and elimination checks use them; which scenes and layouts
-# exist at all comes from the track assets (assets/tracks/trackN.json), as in the game.
-SCENES = {1: [48, 55], 2: [70], 3: [85, 78], 4: [62], 5: [75, 68], 6: [90]}
+
+def measured_laps():
+    """(scene, layout) -> (car, lap at step 0, lap fully upgraded): the car the laps were measured
+    with and its laps, the VENUES of scripts/make-tables.py, the one place they are written down."""
+    path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "make-tables.py")
+    spec = importlib.util.spec_from_file_location("make_tables", path)
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return {k: (v[1], v[2], v[3]) for k, v in module.VENUES.items()}
+
+
+# Race scenes: the time-limit and elimination checks use their laps; which scenes and layouts exist
+# at all comes from the track assets (assets/tracks/trackN.json), as in the game.
+LAPS = measured_laps()
+STEP0_ONE_STAR = 30.0   # a time-limit race earns one star up to this far over the limit
 # Scenes built with traffic lanes and police spawn points.
 TRAFFIC_SCENES = {5, 6}
 KNOCKOUT_EVERY = 15.0   # seconds between two eliminations
@@ -392,7 +404,7 @@ def check_maps(rows, n_opponents, n_names, cars, tracks, text_ids, rep):
                 if r["exam_cost"] or r["exam_des"]:
                     rep.warn(where(t, i), "exam_cost and exam_des are only read on exam rows")
             scene, layout = r["sceneid"], r["levelindex"]
-            lap_time = None
+            lap_car = lap_time = lap_top = None
             if not 1 <= scene <= MAX_SCENE_ID:
                 rep.error(where(t, i, "sceneid"), f"{scene} is out of range (1 to {MAX_SCENE_ID})")
             elif not 0 <= layout < MAX_LAYOUTS:
@@ -403,11 +415,11 @@ def check_maps(rows, n_opponents, n_names, cars, tracks, text_ids, rep):
             elif layout >= tracks[scene]:
                 rep.error(where(t, i, "levelindex"), f"race scene {scene} has {tracks[scene]} "
                           f"layout(s) (0 to {tracks[scene] - 1})")
-            elif scene not in SCENES or layout >= len(SCENES[scene]):
-                rep.error(where(t, i, "levelindex"), f"scene {scene} layout {layout} has no lap time "
-                          "in SCENES (add it there)")
+            elif (scene, layout) not in LAPS:
+                rep.error(where(t, i, "levelindex"), f"scene {scene} layout {layout} has no measured "
+                          "laps (VENUES in scripts/make-tables.py)")
             else:
-                lap_time = SCENES[scene][layout]
+                lap_car, lap_time, lap_top = LAPS[(scene, layout)]
             if not r["scene_name"]:
                 rep.error(where(t, i, "scene_name"), "empty")
             if not 1 <= r["lap"] <= 3:
@@ -449,10 +461,12 @@ def check_maps(rows, n_opponents, n_names, cars, tracks, text_ids, rep):
             if mode == 1:
                 if r["passtimer"] <= 0:
                     rep.error(where(t, i, "passtimer"), "a time-limit race needs a time")
-                elif lap_time and not (0.95 * r["lap"] * lap_time <= r["passtimer"]
-                                       <= 1.25 * r["lap"] * lap_time):
-                    rep.warn(where(t, i, "passtimer"), f"{r['passtimer']} s for {r['lap']} laps "
-                             f"of about {lap_time} s")
+                elif lap_time and r["lap"] * lap_time > r["passtimer"] + STEP0_ONE_STAR:
+                    rep.warn(where(t, i, "passtimer"), f"{r['passtimer']} s: the advised car as "
+                             f"bought ({r['lap']} laps of {lap_time} s) earns no star")
+                elif lap_time and r["lap"] * lap_top > r["passtimer"]:
+                    rep.warn(where(t, i, "passtimer"), f"{r['passtimer']} s: the advised car fully "
+                             f"upgraded ({r['lap']} laps of {lap_top} s) earns no three stars")
             elif r["passtimer"] != 0:
                 rep.warn(where(t, i, "passtimer"), "only time-limit races read it")
             if mode == 2 and lap_time and 1 <= len(opp):
@@ -461,8 +475,9 @@ def check_maps(rows, n_opponents, n_names, cars, tracks, text_ids, rep):
                 race = r["lap"] * lap_time
                 limit = KNOCKOUT_EVERY * (len(opp) + 1)
                 if race > limit - 15:
-                    rep.warn(where(t, i, "lap"), f"elimination race of about {race:.0f} s with "
-                             f"{len(opp)} opponents: the last knockout falls at {limit:.0f} s")
+                    rep.warn(where(t, i, "lap"), f"elimination race of about {race:.0f} s (laps of the "
+                             f"{lap_car}) with {len(opp)} opponents: the last knockout falls at "
+                             f"{limit:.0f} s")
             if not r["isexam"]:
                 award_by_ep.setdefault(ep, []).append(price[2] if len(price) >= 3 else 0)
     prev = None

@@ -2,8 +2,9 @@
 """Writes the game tables under assets/data/ from the design data below.
 
 The JSON files are what the game reads; this script is how they are kept balanced. Edit the data
-here, run `python3 scripts/make-tables.py`, then `python3 scripts/check-tables.py`. The output is
-deterministic (same input, same bytes), so a diff of the JSON shows exactly what a change did.
+here, run `python3 scripts/make-tables.py`, then `python3 scripts/check-tables.py`;
+`python3 scripts/make-tables.py --check` writes nothing and fails when a table is stale. The output
+is deterministic (same input, same bytes), so a diff of the JSON shows exactly what a change did.
 
 Standard library only.
 """
@@ -170,21 +171,42 @@ def opponent_rows():
 
 
 # --------------------------------------------------------------------------------------------
-# Race scenes: (scene id, layout) -> venue name and the lap time the track is built for, in
-# seconds, with the car the map recommends. Time limits and the elimination check use them.
+# Race scenes: (scene id, layout) -> venue name, the car its laps were measured with, and the mean lap
+# in seconds of that car at upgrade step 0 and at its last step. The race lengths behind the awards,
+# the time limits and the elimination check use them.
+#
+# Measured, not designed: `scripts/measure-laps --tarvix build/tarvix --venues` prints these lines.
+# It races each venue headless on the autopilot, on the map named in its comment, with that map's
+# advised car alone unlocked and all its upgrades at step 0, then at its last step, seeds 1 to 3; the
+# lap here is the slowest of the three races over the map's laps (the standing start included),
+# rounded up to 0.1 s, at the game's frame step. The map is the venue's time-limit map where it has
+# one, since its limit follows from these laps, else its first map. Measure again after a
+# change to the cars, the tracks, the driver or the physics, and regenerate.
 # --------------------------------------------------------------------------------------------
 
 VENUES = {
-    (1, 0): ("Harbor Loop", 48),        # fast oval
-    (1, 1): ("Harbor Infield", 55),     # oval with an infield chicane
-    (2, 0): ("Pinewood Esses", 70),     # twisty
-    (3, 0): ("Saltflat Hairpin", 85),   # long, ends in a hairpin
-    (3, 1): ("Saltflat Long Run", 78),  # long straight variant
-    (4, 0): ("Crossover Bridge", 62),   # figure of eight with a bridge
-    (5, 0): ("Neon Blocks", 75),        # city blocks
-    (5, 1): ("Neon Downtown", 68),      # city blocks, downtown loop
-    (6, 0): ("Eagle Pass", 90),         # mountain pass
+    (1, 0): ("Harbor Loop", "Sparrow", 64.5, 59.7),         # map 0; fast oval
+    (1, 1): ("Harbor Infield", "Sparrow", 82.8, 71.4),      # map 1; oval with an infield chicane
+    (2, 0): ("Pinewood Esses", "Sparrow", 90.3, 80.2),      # map 2; twisty
+    (3, 0): ("Saltflat Hairpin", "Marauder", 110.6, 101.8),  # map 6; long, ends in a hairpin
+    (3, 1): ("Saltflat Long Run", "Talon", 90.5, 85.0),     # map 10; long straight variant
+    (4, 0): ("Crossover Bridge", "Marauder", 86.7, 75.3),   # map 7; figure of eight with a bridge
+    (5, 0): ("Neon Blocks", "Sabre", 86.7, 85.7),           # map 13; city blocks
+    (5, 1): ("Neon Downtown", "Sabre", 85.2, 85.3),         # map 12; city blocks, downtown loop
+    (6, 0): ("Eagle Pass", "Meridian", 119.7, 114.2),       # map 19; mountain pass
 }
+
+# A time limit is the advised car's race fully upgraded plus a little headroom, rounded up to 5 s, so
+# that car earns three stars; but never more than 25 s under its race at step 0, so the car as bought
+# earns at least one (one star takes up to the limit + 30 s) with room for the laps to move a little.
+LIMIT_TOP_HEADROOM = 1.5
+LIMIT_STEP0_MARGIN = 25
+
+
+def time_limit(laps, lap0, lap_top):
+    slowest_allowed = max(laps * lap_top + LIMIT_TOP_HEADROOM, laps * lap0 - LIMIT_STEP0_MARGIN)
+    return float(5 * math.ceil(slowest_allowed / 5 - 1e-9))
+
 
 # --------------------------------------------------------------------------------------------
 # Episodes and maps (row position = map id; the exam closes each episode)
@@ -256,6 +278,9 @@ def join2(a, b):
 
 MAPS = [
     # ---- Episode 0: Rookie Circuit ------------------------------------------------------------
+    # Rivals from the three slowest rows, so that the Sparrow with a step or two of upgrades, bought
+    # from the first payouts, can win each regular map (scripts/measure-laps --car 0 --maps 0-4); the
+    # exam brings faster C rows and a B.
     m(0, CLASSICS, 1, 0, 2, [0, 0, 1], 0,
       name=dict(en="First Gear", zh="起步挂挡", fr="Première vitesse", es="Primera marcha",
                 pt="Primeira marcha", de="Erster Gang", ru="Первая передача", ar="الغيار الأول",
@@ -298,7 +323,10 @@ MAPS = [
                 ar="منعطفات ضيقة بين أشجار الصنوبر. اضغط المكابح مبكرًا وانجرف لتعيد شحن النيترو.",
                 ja="松林の中のタイトなコーナー。早めにブレーキを踏み、ドリフトでニトロをチャージしよう。",
                 ko="소나무 숲 사이의 급커브. 일찍 브레이크를 밟고 드리프트로 니트로를 충전하세요.")),
-    m(0, WEED_OUT, 4, 0, 1, [0, 1, 1, 2, 2], 1,
+    # Six rivals: the knock-outs run to 105 s, past the starter car's lap here (about 86 s), so a
+    # player still in the race at the flag finishes; with five the last one, at 75 s, leaves two cars
+    # and only the leader goes on. The slowest rows come last, in the grid slots next to the player's.
+    m(0, WEED_OUT, 4, 0, 1, [2, 1, 1, 0, 0, 0], 1,
       name=dict(en="Last Car Out", zh="末位出局", fr="Le dernier sort", es="El último fuera",
                 pt="O último sai", de="Letzter fliegt raus", ru="Последний выбывает",
                 ar="الأخير يخرج", ja="最下位脱落", ko="꼴찌는 탈락"),
@@ -626,7 +654,9 @@ def map_rows():
             fail(f"map {mid}: episodes must ascend")
         prev_ep = ep
         is_exam = mp["mode"] == EXAM
-        venue, lap_time = VENUES[(mp["scene"], mp["layout"])]
+        if (mp["scene"], mp["layout"]) not in VENUES:
+            fail(f"map {mid}: scene {mp['scene']} layout {mp['layout']} has no measured laps in VENUES")
+        venue, measured_car, lap_time, lap_top = VENUES[(mp["scene"], mp["layout"])]
         if mid in TEXT_FACTS:
             laps, opp = TEXT_FACTS[mid]
             if laps is not None and laps != mp["laps"]:
@@ -641,7 +671,10 @@ def map_rows():
                    levelindex=mp["layout"], busNum=mp["bus"], copNum=mp["cop"],
                    limitCar=CARS[mp["car"]]["rate"], lap=mp["laps"])
         if mp["mode"] == LIMIT_TIME:
-            row["passtimer"] = float(round_to(mp["laps"] * lap_time * 1.03, 5))
+            if CARS[mp["car"]]["name"] != measured_car:
+                fail(f"map {mid}: a time limit on {venue} with the {CARS[mp['car']]['name']}, whose "
+                     f"laps there were measured with the {measured_car}: measure the map's car")
+            row["passtimer"] = time_limit(mp["laps"], lap_time, lap_top)
         if is_exam:
             ex = EXAMS[ep]
             if CARS[mp["car"]]["rate"] != ex["cls"]:
@@ -1011,16 +1044,16 @@ def text_rows(maps, goods):
 # Output: one row per line, UTF-8, stable order.
 # --------------------------------------------------------------------------------------------
 
-def dump_table(path, field, rows):
+def table_text(field, rows):
     lines = [json.dumps(r, ensure_ascii=False, separators=(", ", ": ")) for r in rows]
     body = ",\n    ".join(lines)
-    text = "{\n  \"" + field + "\": [\n    " + body + "\n  ]\n}\n"
-    with open(path, "w", encoding="utf-8", newline="\n") as f:
-        f.write(text)
+    return "{\n  \"" + field + "\": [\n    " + body + "\n  ]\n}\n"
 
 
 def main():
-    os.makedirs(OUT_DIR, exist_ok=True)
+    check = sys.argv[1:] == ["--check"]
+    if sys.argv[1:] and not check:
+        fail("usage: make-tables.py [--check]  (--check: write nothing, say which table is stale)")
     cars = car_rows()
     ais = opponent_rows()
     maps = map_rows()
@@ -1037,9 +1070,27 @@ def main():
         ("AiCarInfoConfigSheetSerializableSet", "AiCarInfoConfigs", ais),
         ("DynamicLanguageSheetSerializableSet", "DynamicLanguages", texts),
     ]
+    stale = []
     for name, field, rows in tables:
-        dump_table(os.path.join(OUT_DIR, name + ".json"), field, rows)
+        path = os.path.join(OUT_DIR, name + ".json")
+        text = table_text(field, rows)
+        if check:
+            try:
+                with open(path, encoding="utf-8", newline="") as f:
+                    current = f.read()
+            except OSError:
+                current = None
+            if current != text:
+                stale.append(name + ".json")
+            continue
+        os.makedirs(OUT_DIR, exist_ok=True)
+        with open(path, "w", encoding="utf-8", newline="\n") as f:
+            f.write(text)
         print(f"{name}.json: {len(rows)} rows")
+    if stale:
+        fail("stale, run scripts/make-tables.py: " + ", ".join(stale))
+    if check:
+        print("tables up to date")
 
 
 if __name__ == "__main__":

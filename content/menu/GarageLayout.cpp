@@ -328,6 +328,8 @@ void buildPaintPanel(tx::SceneObject& ui, CarsView& view) {
 
 // --- bottom bar ---------------------------------------------------------------------------------------
 
+constexpr float kDockLabelY = -33;  // under its button, from the button's centre
+
 void buildBottomBar(tx::SceneObject& ui, CarsView& view) {
   tx::SceneObject* holder = dock(ui, "BottomDock", {0, 0}, {1, 0}, {0.5f, 0}, {0, 78}, {});
   tx::SceneObject* bottom = dock(*holder, "Bottom", {0, 0}, {1, 1}, {0.5f, 0.5f}, {}, {});
@@ -335,19 +337,20 @@ void buildBottomBar(tx::SceneObject& ui, CarsView& view) {
   strip->setColor({0.03f, 0.04f, 0.07f, 0.5f});
   strip->raycastTarget = false;
 
-  view.btnUp = iconButton(*bottom, "btnUp", "buttons/blue", "garage/wrench", {62, 56}, {46, 4}, {0, 0.5f});
-  tagged(view.btnUp->object(), "Label", TextTag::Upgrade, "Upgrade", 12, {90, 16}, {0, -34});
+  // The buttons sit high in the strip so their labels keep clear of the window's bottom edge.
+  view.btnUp = iconButton(*bottom, "btnUp", "buttons/blue", "garage/wrench", {62, 56}, {46, 10}, {0, 0.5f});
+  tagged(view.btnUp->object(), "Label", TextTag::Upgrade, "Upgrade", 12, {90, 16}, {0, kDockLabelY});
   view.imgUpGL = highlight(view.btnUp->object(), "imgUpGL", {62, 56});
   view.btnColor =
-      iconButton(*bottom, "btnColor", "buttons/blue", "garage/paint", {62, 56}, {122, 4}, {0, 0.5f});
-  tagged(view.btnColor->object(), "Label", TextTag::Paint, "Paint", 12, {90, 16}, {0, -34});
+      iconButton(*bottom, "btnColor", "buttons/blue", "garage/paint", {62, 56}, {122, 10}, {0, 0.5f});
+  tagged(view.btnColor->object(), "Label", TextTag::Paint, "Paint", 12, {90, 16}, {0, kDockLabelY});
   view.imgColorGL = highlight(view.btnColor->object(), "imgColorGL", {62, 56});
 
-  view.btnGetFree = iconButton(*bottom, "btnGetFree", "buttons/orange", "garage/video", {62, 56}, {-84, 4});
-  tagged(view.btnGetFree->object(), "Label", TextTag::FreeCoin, "Free Coin", 12, {90, 16}, {0, -34});
-  view.btnBonus = iconButton(*bottom, "btnBonus", "buttons/orange", "garage/wheel", {62, 56}, {-8, 4});
-  tagged(view.btnBonus->object(), "Label", TextTag::Lucky_Draw, "Lucky Draw", 12, {90, 16}, {0, -34});
-  view.btnLevel = iconButton(*bottom, "btnLevel", "buttons/grey", "garage/trophy", {62, 56}, {68, 4});
+  view.btnGetFree = iconButton(*bottom, "btnGetFree", "buttons/orange", "garage/video", {62, 56}, {-84, 10});
+  tagged(view.btnGetFree->object(), "Label", TextTag::FreeCoin, "Free Coin", 12, {90, 16}, {0, kDockLabelY});
+  view.btnBonus = iconButton(*bottom, "btnBonus", "buttons/orange", "garage/wheel", {62, 56}, {-8, 10});
+  tagged(view.btnBonus->object(), "Label", TextTag::Lucky_Draw, "Lucky Draw", 12, {90, 16}, {0, kDockLabelY});
+  view.btnLevel = iconButton(*bottom, "btnLevel", "buttons/grey", "garage/trophy", {62, 56}, {68, 10});
 
   view.btnNext = face(*bottom, "btnNext", "buttons/green", {170, 62}, {-100, 2}, {1, 0.5f});
   tagged(view.btnNext->object(), "Label", TextTag::PLAY, "PLAY", 28, {150, 50}, {})->fontStyle =

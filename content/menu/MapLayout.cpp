@@ -308,12 +308,14 @@ void buildTouchArea(tx::SceneObject& root, tx::SceneObject& ui, MapView& view) {
   touch->MainCamera = camera;
 }
 
-// One dot per page, in ring order, and the marker that sits on the current page's dot.
+// One dot per page, listed in ring order, and the marker that sits on the current page's dot. The dots
+// stand in episode order: page k holds episode k - 1, so its dot is the k - 1th from the left.
 void buildDots(tx::SceneObject& ui, MapView& view, int pages) {
   const float step = 24;
   tx::SceneObject* dots = group(ui, "Dots", {step * static_cast<float>(pages), 20}, {0, 62}, {0.5f, 0});
   for (int k = 0; k < pages; ++k) {
-    const float x = step * (static_cast<float>(k) - static_cast<float>(pages - 1) / 2);
+    const int slot = (k - 1 + pages) % pages;
+    const float x = step * (static_cast<float>(slot) - static_cast<float>(pages - 1) / 2);
     view.imgEps.push_back(
         picture(*dots, "Dot" + std::to_string(k), "map/dot", {18, 18}, {x, 0})->rectTransform());
   }

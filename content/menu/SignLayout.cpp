@@ -1,6 +1,7 @@
 // The daily sign-in on the menu canvas (854 x 480 reference): seven day slots in a row, each with its day
 // number, the gift's picture and amount, the taken tick and the lock; the sign and close buttons.
 #include <string>
+#include <utility>
 
 #include "content/menu/MenuLayouts.h"
 #include "content/ui/Widgets.h"
@@ -13,6 +14,7 @@
 namespace {
 
 const tx::Color kDim{0.02f, 0.03f, 0.06f, 0.78f};
+const tx::Color kBacking{0.07f, 0.09f, 0.14f, 1.0f};
 const tx::Color kCaption{0.99f, 0.83f, 0.3f, 1.0f};
 const tx::Color kSlot{0.16f, 0.2f, 0.3f, 1.0f};
 const tx::Color kLastSlot{0.45f, 0.3f, 0.08f, 1.0f};  // the car day stands out
@@ -58,6 +60,18 @@ void buildSlot(tx::SceneObject& box, Sign& sign, int day) {
   sign.Locked.emplace_back(locked);
 }
 
+// The frame sprite is see-through inside: an opaque cross of two rects fills its outline short of the
+// rounded corners, so the garage does not show behind the gifts.
+void buildBacking(tx::SceneObject& ui, tx::Vec2 size) {
+  constexpr float kEdge = 10, kCorner = 34;
+  tx::SceneObject* backing = ui.createChild("Backing");
+  widgets::rect(*backing, size, {0, 0});
+  const tx::Vec2 across{size.x - 2 * kEdge, size.y - 2 * kCorner},
+      down{size.x - 2 * kCorner, size.y - 2 * kEdge};
+  for (auto [name, part] : {std::pair{"Across", across}, std::pair{"Down", down}})
+    widgets::image(*backing, name, part, {0, 0}, kBacking, "")->raycastTarget = false;
+}
+
 }  // namespace
 
 tx::SceneObject* buildSignPanel(tx::SceneObject& canvas) {
@@ -67,6 +81,7 @@ tx::SceneObject* buildSignPanel(tx::SceneObject& canvas) {
   tx::SceneObject* ui = widgets::panel(*root, "UI", kDim);
   sign->panel = ui;
 
+  buildBacking(*ui, {730, 380});
   tx::SceneObject& box =
       widgets::image(*ui, "Box", {730, 380}, {0, 0}, tx::Color::white(), "sprites/frames/panel")->object();
   tx::Text* title = widgets::text(box, "Title", "7-Day Gifts", 32, {500, 48}, {0, 150}, kCaption);

@@ -34,6 +34,9 @@ namespace {
 const tx::Color kWhite = tx::Color::white();
 const tx::Color kGold{1.0f, 0.84f, 0.3f, 1.0f};
 const tx::Color kDim{0.0f, 0.0f, 0.0f, 0.62f};
+// The instruction box, in canvas units; its middle sits kGuideBoxDrop under the top edge.
+const tx::Vec2 kGuideBoxSize{520, 76};
+const float kGuideBoxDrop = 102;
 
 // The tutorial layout as the scene's only layout (levels[0]), under its inactive root with its Level.
 void buildGuideLayout(tx::Scene& scene, GamePlay& play, RaceSceneInfo& info) {
@@ -116,10 +119,11 @@ tx::Button* choice(tx::SceneObject& parent, const std::string& name, const std::
   return face->object().addComponent<tx::Button>();
 }
 
-// A pulsing ring over the button a lesson asks for (it lets touches through to the button).
+// A pointing hand whose fingertip (its pivot) sits on the button a lesson asks for; it pulses away
+// from the button and lets touches through to it.
 tx::Image* hand(tx::SceneObject& parent, const std::string& name) {
-  tx::Image* img = picture(parent, name, "hud/glow", {120, 120}, {});
-  img->setColor(kGold);
+  tx::Image* img = picture(parent, name, "hud/hand", {64, 64}, {});
+  img->object().getComponent<tx::RectTransform>()->setPivot({0.5f, 0.03f});
   img->object().addComponent<HandAni>();
   img->object().setActive(false);
   return img;
@@ -143,11 +147,14 @@ GuideView* buildGuidePanel(tx::SceneObject& canvas) {
   view->btnG = choice(*page, "btnG", "pause/tilt", TextTag::Guide_Tilt, {-110, -10});
   view->btnA = choice(*page, "btnA", "pause/arrows", TextTag::Guide_Buttons, {110, -10});
 
-  // The instruction line in its box, across the top third; it never takes a touch.
-  // Wide enough for the longest line of any language at this size.
-  tx::Image* box = widgets::image(*ui, "DesBox", {800, 64}, {0, 110}, kWhite, "sprites/hud/box");
+  // The instruction line in its box, under the race clock: clear of the lap boxes and the minimap on
+  // the left, the round buttons and the big nitro on the right. The longest lines wrap to two.
+  tx::Image* box = widgets::image(*ui, "DesBox", {kGuideBoxSize.x, kGuideBoxSize.y}, {}, kWhite,
+                                  "sprites/hud/box");
+  widgets::rect(box->object(), {kGuideBoxSize.x, kGuideBoxSize.y}, {0, -kGuideBoxDrop}, {0.5f, 1.0f});
   box->raycastTarget = false;
-  view->txtDes = widgets::text(box->object(), "txtDes", "", 22, {780, 56}, {}, kWhite);
+  view->txtDes = widgets::text(box->object(), "txtDes", "", 22, {kGuideBoxSize.x - 24, kGuideBoxSize.y - 8},
+                               {}, kWhite);
   view->txtDes->raycastTarget = false;
   view->txtDes->fontStyle = tx::FontStyle::Bold;
   box->object().setActive(false);

@@ -138,13 +138,14 @@ void buildCounters(tx::SceneObject& ui, GameInfoView& view) {
 
   tx::SceneObject* clock = &picture(ui, "ClockBox", "hud/box", {196, 42}, {0, -30}, kTop)->object();
   picture(*clock, "Clock", "hud/clock", {24, 24}, {-78, 0});
-  // Three labels read as one time: each ends where the next one's digits begin.
+  // Three labels read as one time, side by side right of the icon: each starts at its own left edge and
+  // its box holds the widest it can read ("99:", "59:", "99"), so no digit runs into the next label.
   view.txtMinute =
-      label(*clock, "txtMinute", "00:", 26, {52, 38}, {-12, 0}, kCentre, kWhite, tx::TextAnchor::MiddleRight);
+      label(*clock, "txtMinute", "00:", 26, {42, 38}, {-22, 0}, kCentre, kWhite, tx::TextAnchor::MiddleLeft);
   view.txtSecond =
-      label(*clock, "txtSecond", "00:", 26, {52, 38}, {26, 0}, kCentre, kWhite, tx::TextAnchor::MiddleRight);
-  view.txtMilliSecond = label(*clock, "txtMilliSecond", "00", 26, {40, 38}, {62, 0}, kCentre, kWhite,
-                              tx::TextAnchor::MiddleRight);
+      label(*clock, "txtSecond", "00:", 26, {42, 38}, {20, 0}, kCentre, kWhite, tx::TextAnchor::MiddleLeft);
+  view.txtMilliSecond = label(*clock, "txtMilliSecond", "00", 26, {34, 38}, {58, 0}, kCentre, kWhite,
+                              tx::TextAnchor::MiddleLeft);
 
   // Time-limit target: shown by that mode only.
   view.txtOneStar = label(ui, "txtOneStar", "00:00:00", 20, {120, 28}, {10, -70}, kTop, kGold);
@@ -168,11 +169,13 @@ void buildCounters(tx::SceneObject& ui, GameInfoView& view) {
 
 void buildSpeedAndNitro(tx::SceneObject& ui, GameInfoView& view) {
   tx::SceneObject* speed = node(ui, "Speed", {150, 60}, {0, 68}, kBottom);
+  // White figures over white road markings: a dark plate behind them keeps them readable.
+  picture(*speed, "Plate", "hud/box", {176, 52}, {12, 0});
   view.txtCurrentSpeed = label(*speed, "txtCurrentSpeed", "000", 40, {110, 48}, {-12, 4}, kCentre, kWhite,
                                tx::TextAnchor::MiddleRight);
   view.txtCurrentSpeed->fontStyle = tx::FontStyle::BoldItalic;
   tx::Text* unit =
-      label(*speed, "Unit", "km/h", 14, {40, 20}, {66, -8}, kCentre, kWhite, tx::TextAnchor::MiddleLeft, false);
+      label(*speed, "Unit", "km/h", 14, {64, 20}, {78, -8}, kCentre, kWhite, tx::TextAnchor::MiddleLeft, false);
   unit->object().addComponent<UIWjTextTag>()->textTag = TextTag::Unit_kmh;
 
   // The small boost's gauge along the bottom.
@@ -248,7 +251,6 @@ HudTemplates hudTemplates() {
 }
 
 // ---- the minimap ----
-
 
 struct TrackPicture {
   std::shared_ptr<tx::Sprite> sprite;

@@ -9,6 +9,7 @@
 #include "content/tracks/TrackCatalog.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
+#include "engine/ui/Text.h"
 #include "game/common/GameMgr.h"
 #include "game/data/CarManager.h"
 #include "game/data/GameDataGet.h"
@@ -18,6 +19,7 @@
 #include "game/race/CameraLookScene.h"
 #include "game/race/CameraStartAni.h"
 #include "game/race/GameControll.h"
+#include "game/race/GameInfoView.h"
 #include "game/race/GamePlay.h"
 #include "game/race/Level.h"
 #include "game/race/UIStart.h"
@@ -225,6 +227,9 @@ void TrackDemo::onStart() {
   if (play->cls) tx::engine().destroy(&play->cls->object());
   if (play->csa) tx::engine().destroy(&play->csa->object());
   GameMgr::Instance->GameStart();
+  // Laps without end: the lap box counts the laps driven, with no total after them.
+  if (GameInfoView* info = GameInfoView::Instance.get(); info && info->txtLapNum)
+    info->txtLapNum->object().setActive(false);
   if (layout->fireStartPos) layout->fireStartPos->setActive(false);
 
   level = {layout->isForward,  layout->startLap,  layout->startRank,

@@ -324,13 +324,15 @@ void BodySync::rebuildBody(BodyRec& b) {
   b.lastPos = pos;
   b.lastRot = rot;
 
-  // Fast cars must not pass through thin walls between two steps.
+  // Fast cars must not pass through thin walls between two steps: SweptWorld stops a body that
+  // moves further than half its thinnest size in a step where a sphere swept from its centre of
+  // mass first hits. Slower than that, the ordinary contacts hold it.
   if (!comp.isKinematic() && !b.solids.empty()) {
     btVector3 lo, hi;
     b.compound->getAabb(btTransform::getIdentity(), lo, hi);
     btVector3 half = (hi - lo) * 0.5f;
     float smallest = std::max(0.01f, std::min(half.x(), std::min(half.y(), half.z())));
-    rb.setCcdMotionThreshold(smallest * 0.5f);
+    rb.setCcdMotionThreshold(smallest);
     rb.setCcdSweptSphereRadius(smallest * 0.4f);
   } else {
     rb.setCcdMotionThreshold(0);

@@ -1,6 +1,8 @@
 #include "engine/physics/PairAlgorithms.h"
 
 #include <BulletCollision/CollisionDispatch/btCollisionObjectWrapper.h>
+#include <BulletCollision/CollisionDispatch/btConvexConvexAlgorithm.h>
+#include <BulletCollision/NarrowPhaseCollision/btGjkEpaPenetrationDepthSolver.h>
 
 #include "engine/physics/TriggerOverlap.h"
 
@@ -19,7 +21,41 @@ struct PairAlgorithms::CreateFunc : btCollisionAlgorithmCreateFunc {
   }
 };
 
+// Bullet's convex test finds one contact point per step. A box well under a metre turns far enough
+// between steps to lose its older points, so on a large road triangle it rocks on a single point
+// and sinks in. Small boxes get perturbed extra points while they have fewer than three.
+struct PairAlgorithms::SmallBoxFunc : btCollisionAlgorithmCreateFunc {
+  static constexpr float kSmallHalfExtent = 0.25f;
+
+  btCollisionAlgorithmCreateFunc* fallback = nullptr;
+  btConvexConvexAlgorithm::CreateFunc multipoint;
+
+  explicit SmallBoxFunc(btConvexPenetrationDepthSolver* solver) : multipoint(solver) {
+    multipoint.m_numPerturbationIterations = 3;
+    multipoint.m_minimumPointsPerturbationThreshold = 3;
+  }
+
+  static bool small(const btCollisionShape* s) {
+    if (s->getShapeType() != BOX_SHAPE_PROXYTYPE) return false;
+    const btVector3 h = static_cast<const btBoxShape*>(s)->getHalfExtentsWithMargin();
+    return h.x() < kSmallHalfExtent || h.y() < kSmallHalfExtent || h.z() < kSmallHalfExtent;
+  }
+
+  btCollisionAlgorithm* CreateCollisionAlgorithm(btCollisionAlgorithmConstructionInfo& ci,
+                                                 const btCollisionObjectWrapper* w0,
+                                                 const btCollisionObjectWrapper* w1) override {
+    if (small(w0->getCollisionShape()) || small(w1->getCollisionShape()))
+      return multipoint.CreateCollisionAlgorithm(ci, w0, w1);
+    return fallback->CreateCollisionAlgorithm(ci, w0, w1);
+  }
+};
+
 PairAlgorithms::PairAlgorithms(btCollisionDispatcher& dispatcher, btCollisionConfiguration& config) {
+  depthSolver_ = std::make_unique<btGjkEpaPenetrationDepthSolver>();
+  smallBox_ = std::make_unique<SmallBoxFunc>(depthSolver_.get());
+  smallBox_->fallback = config.getCollisionAlgorithmCreateFunc(BOX_SHAPE_PROXYTYPE, TRIANGLE_SHAPE_PROXYTYPE);
+  dispatcher.registerCollisionCreateFunc(BOX_SHAPE_PROXYTYPE, TRIANGLE_SHAPE_PROXYTYPE, smallBox_.get());
+  dispatcher.registerCollisionCreateFunc(TRIANGLE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE, smallBox_.get());
   const int solids[] = {BOX_SHAPE_PROXYTYPE, SPHERE_SHAPE_PROXYTYPE};
   const int meshes[] = {TRIANGLE_MESH_SHAPE_PROXYTYPE, SCALED_TRIANGLE_MESH_SHAPE_PROXYTYPE};
   auto add = [&](int a, int b) {

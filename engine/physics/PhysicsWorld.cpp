@@ -7,6 +7,7 @@
 //   PairAlgorithms       the narrow phase each pair of shapes gets (TriggerOverlap: trigger
 //                        pairs, overlap only)
 //   StaticTree           the static colliders on their own, for queries that skip bodies
+//   SweptWorld           Bullet's world, with fast compound bodies stopped where a sweep hits
 #include "engine/physics/PhysicsWorld.h"
 
 #include <algorithm>
@@ -20,6 +21,7 @@
 #include "engine/physics/Queries.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/physics/StaticTree.h"
+#include "engine/physics/SweptWorld.h"
 #include "engine/physics/WheelCollider.h"
 
 namespace tx {
@@ -32,7 +34,7 @@ struct PhysicsWorld::Impl {
   PairAlgorithms pairAlgorithms{dispatcher, config};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
-  btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
+  SweptWorld world{&dispatcher, &broadphase, &solver, &config};
   PairFilter pairFilter;
   StaticTree statics;
   BodySync records;

@@ -12,7 +12,10 @@ struct Wanted {
   const char* name;
   int layer;
 };
-constexpr Wanted kLayers[] = {{LayM::Car, 8}, {LayM::Road, 9}, {LayM::Wheel, 10}, {LayM::Scene, 11}};
+// The close-call volumes that ride on every car: they only look for cars and walls.
+constexpr const char* kCloseCall = "CloseCall";
+constexpr Wanted kLayers[] = {
+    {LayM::Car, 8}, {LayM::Road, 9}, {LayM::Wheel, 10}, {LayM::Scene, 11}, {kCloseCall, 12}};
 
 int lookUp(const char* name) {
   int layer = tx::Layers::nameToLayer(name);
@@ -37,11 +40,19 @@ void registerAll() {
     if (layer >= tx::Layers::kCount || !tx::Layers::setName(layer, w.name))
       tx::Log::error(std::string("no free object layer for \"") + w.name + "\"");
   }
+  // A volume on every car sits in the road all race long: leaving those pairs (and the wheels and the
+  // track's triggers) out of the broadphase spares their mesh walks. Walls live on "Scene".
+  const int cc = tx::Layers::nameToLayer(kCloseCall);
+  if (cc < 0) return;
+  const int keep[] = {tx::Layers::nameToLayer(LayM::Car), tx::Layers::nameToLayer(LayM::Scene)};
+  for (int l = 0; l < tx::Layers::kCount; ++l)
+    tx::Layers::ignoreLayerCollision(cc, l, l != keep[0] && l != keep[1]);
 }
 
 int car() { return lookUp(LayM::Car); }
 int road() { return lookUp(LayM::Road); }
 int wheel() { return lookUp(LayM::Wheel); }
 int scene() { return lookUp(LayM::Scene); }
+int closeCall() { return lookUp(kCloseCall); }
 
 }  // namespace game_layers

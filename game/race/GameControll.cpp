@@ -1,5 +1,8 @@
 #include "game/race/GameControll.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "engine/core/Clock.h"
 #include "engine/core/Format.h"
 #include "engine/core/Log.h"
@@ -59,7 +62,9 @@ void GameControll::RefreshFastLabels(float delta) {
   txtUpdateTimer = 0;
   GameInfoView* info = GameInfoView::Instance.get();
   if (!info) return;
-  setLabel(info->txtMilliSecond, tx::text::number(millisecond * 100.0f, mm));
+  // Hundredths, never "100": just short of a whole second rounds up, and the second has not ticked yet.
+  const long hundredths = std::clamp(std::lround(millisecond * 100.0f), 0L, 99L);
+  setLabel(info->txtMilliSecond, tx::text::number(hundredths, mm));
   if (playerCarControll)
     setLabel(info->txtCurrentSpeed, tx::text::number(playerCarControll->CurrentSpeed * 1.5f, mmm));
 }

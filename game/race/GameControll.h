@@ -27,14 +27,15 @@ class Zelk_CarControllerV3;
 // cars, runs the nitro boosts and ends the race with its settlement. One per race, built by
 // CreateControl for the map's mode and kept in GameMgr::gameControll.
 //
-// Sources by duty: GameControll.cpp (factory, constructor, clock, wrong way, race links),
+// Sources by duty: GameControll.cpp (constructor, clock, wrong way, race links),
+// GameControllGuide.cpp (the factory and the tutorial's nitro),
 // GameControllSpawn.cpp (field, player, HUD bindings, green light), GameControllRanking.cpp (ranking
 // pass, rank and lap reactions, banners), GameControllNitro.cpp (both boosts, AI nitro rolls),
 // GameControllSettlement.cpp (race end, stars, results record).
 class GameControll : public RaceLinks {
  public:
-  // A new controller for the mode; none for a mode outside 0-3, and none (logged) in the tutorial
-  // scene until its controller GC_Guide exists.
+  // A new controller: GC_Guide in the tutorial scene, else the mode's; none (logged) for a mode
+  // outside 0-3.
   static std::shared_ptr<GameControll> CreateControl(bool guideScene, GameMode gm);
 
   // Reads the current map and the chosen layout (GamePlay::Instance->currentLevel must be set).

@@ -1,5 +1,7 @@
 // The race end: stars, map progress and unlocks, the results record, and the results screen.
 #include <algorithm>
+#include <string>
+#include <string_view>
 
 #include "engine/core/Log.h"
 #include "engine/physics/RigidBody.h"
@@ -58,6 +60,19 @@ void GameControll::GameOver() {
     tx::Log::warning("GameControll.GameOver: no results panel to show the race's results");
 }
 
+namespace {
+
+// What the results show for a car: an opponent's table name is its template's ("AI_Hornet"), whose
+// prefix only marks it as an opponent's; the player's car has its name as it is.
+std::string shownCarName(const std::string& carname) {
+  constexpr std::string_view kOpponent = "AI_";
+  if (carname.size() > kOpponent.size() && carname.starts_with(kOpponent))
+    return carname.substr(kOpponent.size());
+  return carname;
+}
+
+}  // namespace
+
 std::vector<OverRankInfoArgs> GameControll::RowsByRank() const {
   std::vector<OverRankInfoArgs> rows(cars.size());
   std::vector<bool> taken(cars.size(), false);
@@ -73,8 +88,8 @@ std::vector<OverRankInfoArgs> GameControll::RowsByRank() const {
       at = static_cast<size_t>(std::find(taken.begin(), taken.end(), false) - taken.begin());
       if (at >= rows.size()) continue;
     }
-    rows[at] = OverRankInfoArgs(c->rank, c->racername, c->cl, c->carname, isPlayer ? alltime : c->alltime,
-                                isPlayer, c->lap);
+    rows[at] = OverRankInfoArgs(c->rank, c->racername, c->cl, shownCarName(c->carname),
+                                isPlayer ? alltime : c->alltime, isPlayer, c->lap);
     taken[at] = true;
   }
   return rows;

@@ -74,7 +74,7 @@ void GameControll::GameStart(const std::vector<tx::Ref<AIWaypointsContainer>>& p
   }
 
   PoolManager::Instance()->InitAllPool();
-  if (PlayerManager::Instance) PlayerManager::Instance->SetPlayNum(SaturatingAdd(PlayerManager::Instance->PlayNum(), 1));
+  if (PlayerManager* profile = PlayerManager::Instance) profile->SetPlayNum(SaturatingAdd(profile->PlayNum(), 1));
 
   // Opponent names: the localised list thinned at random to the field, in list order.
   const size_t field = std::min<size_t>(map->aiCars.size(), 7);

@@ -5,8 +5,10 @@
 #include "game/data/SetManager.h"
 #include "game/race/GameControll.h"
 #include "game/race/GameInfoView.h"
+#include "game/race/GamePlay.h"
 #include "game/race/GameView.h"
 #include "game/race/InputSystem.h"
+#include "game/race/Level.h"
 #include "game/vehicles/Zelk_Camera.h"
 
 void GameMgr::GameStart() {
@@ -14,6 +16,9 @@ void GameMgr::GameStart() {
   // The first race of a run and every third after it: the menu opens on the gift.
   if (playnum % 3 == 0) bp = BackPanel::Gift;
   playnum = SaturatingAdd(playnum, 1);
+  // The board at the line says GO from the green light on.
+  if (GamePlay* play = GamePlay::Instance.get(); play && play->currentLevel && play->currentLevel->currentLAP)
+    play->currentLevel->currentLAP->setActive(true);
   if (!gameControll) return;
   gameControll->start = true;
   gameControll->GameRacing();

@@ -29,6 +29,8 @@ void Level::onCreate() {
     tx::Log::error("Level '" + object().name + "': no START/Font_GO");
   } else {
     if (GamePlay::Instance) currentLAP = hangBanner(GamePlay::Instance->prefabsGo, *Go);
+    // GO is the green light's word: it stays down through the countdown (GameMgr::GameStart raises it).
+    if (currentLAP) currentLAP->setActive(false);
     Go->tag = Tag::StartPos;
   }
   for (int i = 0; i < 8; ++i) {

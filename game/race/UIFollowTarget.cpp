@@ -16,6 +16,29 @@
 #include "game/vehicles/Zelk_AICarController.h"
 #include "game/vehicles/Zelk_Camera.h"
 
+namespace {
+
+// Every opponent's label sits in one area, and walking the area's interface chain up to the canvas
+// cost more than the rest of a label's frame: the chain's screen mapping is worked out once a frame
+// (and again when the area or the screen size is another) and shared by the labels.
+struct AreaMapping {
+  const tx::RectTransform* area = nullptr;
+  uint64_t frame = 0;
+  tx::Vec2 screen;
+  tx::Affine2 toScreen;
+};
+
+const tx::Affine2& toScreenOf(const tx::RectTransform& area) {
+  static AreaMapping m;
+  const uint64_t frame = tx::clock().frameCount;
+  const tx::Vec2 screen = tx::Screen::get().size();
+  if (m.area != &area || m.frame != frame || !(m.screen == screen))
+    m = {&area, frame, screen, area.localToScreen()};
+  return m.toScreen;
+}
+
+}  // namespace
+
 std::string UIFollowTarget::DistanceText(float metres) {
   const int whole = std::isfinite(metres) && metres > 0 ? static_cast<int>(metres) : 0;
   // The unit in the player's language ("m" when the tables lack it).
@@ -51,7 +74,7 @@ void UIFollowTarget::onLateFrame() {
   tx::Vec2 screen, local;
   if (!car || !car->object().activeInHierarchy() || !cam || !cam->isActiveAndEnabled() || !area ||
       !WorldToScreen(*cam, car->transform().transformPoint(aim), screen) ||
-      !area->screenToLocal(screen, local)) {
+      !toScreenOf(*area).invert(screen, local)) {
     Hide();
     return;
   }

@@ -348,11 +348,11 @@ void ShopCardRow::Place() {
   for (int i = 0; i < row.childCount(); ++i) {
     tx::Transform* card = row.child(i);
     if (!card->object().activeSelf()) continue;
-    // Half a card of room before the first card and after the last.
-    card->setLocalPosition({ShopView::kCardWidth * static_cast<float>(++k), 0, 0});
+    card->setLocalPosition({kRowMargin + ShopView::kCardWidth * (static_cast<float>(++k) - 0.5f), 0, 0});
   }
+  // The shown cards set the row's extent: the rect also counts the hidden ones.
   const float viewWidth = viewport->rect().width;
-  const float rowWidth = content->rect().width;
+  const float rowWidth = RowWidth(k);
   const float least = std::min(0.0f, viewWidth - rowWidth);
   offset = std::clamp(offset, least, 0.0f);
   const float x = rowWidth <= viewWidth ? (viewWidth - rowWidth) / 2 : offset;

@@ -96,9 +96,9 @@ class ShopView : public PanelBase<ShopView>, public GoodsShop {
 };
 
 // A page's row of goods cards, scrolled sideways by a drag or the mouse wheel. The cards stand side by side,
-// one card width apart, in the order they were made; hidden cards leave no gap. The row (`content`, the
-// page's GoodParent) starts at the page's left edge and never scrolls past either end; a row narrower than
-// the page is centred.
+// one card width apart, in the order they were made; hidden cards leave no gap. A row wider than the page
+// (`content`, the page's GoodParent) starts at the page's left edge and never scrolls past either end; a
+// row narrower than the page is centred.
 class ShopCardRow : public tx::Component, public tx::IDragHandler {
   TX_COMPONENT(ShopCardRow)
  public:
@@ -110,6 +110,12 @@ class ShopCardRow : public tx::Component, public tx::IDragHandler {
   // Moves the row by `dx` canvas units, kept in bounds.
   void Scroll(float dx);
   float Offset() const { return offset; }
+  // Room before the first card and after the last.
+  static constexpr float kRowMargin = 20;
+  // How wide a row of `shown` cards stands.
+  static constexpr float RowWidth(int shown) {
+    return ShopView::kCardWidth * static_cast<float>(shown) + 2 * kRowMargin;
+  }
 
  private:
   void Place();

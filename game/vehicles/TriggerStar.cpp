@@ -5,9 +5,9 @@
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
 #include "engine/physics/Collider.h"
-#include "engine/physics/Layers.h"
 #include "engine/physics/RigidBody.h"
 #include "engine/render/LensFlare.h"
+#include "game/common/GameLayers.h"
 #include "game/common/Tag.h"
 
 namespace {
@@ -29,7 +29,8 @@ const std::string& tagOf(tx::Collider& c) {
 
 TriggerStar* TriggerStar::AttachTo(tx::SceneObject& car, const tx::Vec3& size) {
   tx::SceneObject* volume = car.createChild("TriggerStar");
-  volume->layer = tx::kIgnoreRaycastLayer;
+  // Its own layer meets only cars and walls; no ray of the game looks at it.
+  volume->layer = game_layers::closeCall();
   auto* body = volume->addComponent<tx::RigidBody>();
   body->setIsKinematic(true);
   body->setUseGravity(false);

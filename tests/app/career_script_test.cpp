@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/app/race_e2e.h"
 #include "tests/support/RunTarvix.h"
 
 namespace {
@@ -145,6 +146,30 @@ TEST(CareerScript, FirstEpisodeAndItsExamFromAnEmptyStore) {
   EXPECT_EQ(prefs.value("STR_COINS", -1LL), expected)
       << "payouts " << sum(seen.payouts) << ", advertisements " << sum(seen.adCoins) << ", prices "
       << sum(seen.prices) << ", fee " << sum(seen.fees);
+}
+
+// Every time limit can be met: the car each time-limit map advises, as bought (upgrade step 0), earns
+// at least one star there on the autopilot. The limits follow from measured laps; a limit set for a
+// faster car than the map advises leaves this car 30 s or more over it.
+TEST(CareerBalance, TheAdvisedCarAsBoughtEarnsAStarOnEveryTimeLimitMap) {
+  const json maps = table("MapInfoConfigSheetSerializableSet.json", "MapInfoConfigs");
+  int limited = 0;
+  for (int id = 0; id < static_cast<int>(maps.size()); ++id) {
+    const json& map = maps[static_cast<size_t>(id)];
+    if (map["mode"].get<int>() != 1) continue;
+    ++limited;
+    const int car = map["advice_car"].get<int>();
+    race_e2e::RaceOptions o{true, {"--test-mode"}, [car](tx::PrefStore& p) {
+                              p.setString("C.active" + std::to_string(car), "false");  // the current car
+                            }};
+    race_e2e::RaceRun r = race_e2e::race(id, "until active " + race_e2e::kResults + " true within 600\n", o);
+    ASSERT_EQ(r.status, 0) << "map " << id << ": " << r.failures();
+    const json oc = r.outcome();
+    ASSERT_TRUE(oc.is_object()) << "map " << id << ": the race did not end";
+    EXPECT_GE(oc["star"].get<int>(), 1) << "map " << id << " with car " << car << ": " << oc["time"]
+                                        << " s against a limit of " << map["passtimer"] << " s";
+  }
+  EXPECT_GT(limited, 0) << "no time-limit map in the table";
 }
 
 }  // namespace

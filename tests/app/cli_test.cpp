@@ -180,6 +180,10 @@ TEST(Cli, TheScreenshotScriptsReachTheirScreens) {
       {"shot_hud.txt", {"--race", "0", "--autopilot"}},
       {"shot_pause.txt", {"--race", "0", "--autopilot"}},
       {"shot_results.txt", {"--race", "0", "--autopilot"}},
+      {"shot_traffic.txt", {"--race", "13", "--autopilot", "--test-mode"}},
+      {"shot_tutorial.txt", {"--autopilot"}},
+      {"shot_police.txt", {"--race", "13", "--autopilot", "--test-mode"}},
+      {"shot_obstacle.txt", {"--race", "1", "--autopilot", "--test-mode"}},
   };
   std::string dir = makeTempDir("shot-scripts");
   int runs = 0;

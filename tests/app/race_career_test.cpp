@@ -37,7 +37,9 @@ TEST(RaceCareer, AClassicRaceFromAFreshStoreRunsFromTheLoadingScreenToTheMenu) {
       // The fly-over with the map card, the HUD still away.
       "expect exists CameraLookScene true\n"
       "expect active RaceCanvas/UIStart true\n"
-      "expect active " + kInfo + " false\n"
+      "expect active " +
+      kInfo +
+      " false\n"
       // The countdown over the grid, one number at a time; the fly-over camera is gone.
       "until active GridCamera/Camera/3 true within 10\n"
       "expect exists CameraLookScene false\n"
@@ -47,43 +49,83 @@ TEST(RaceCareer, AClassicRaceFromAFreshStoreRunsFromTheLoadingScreenToTheMenu) {
       "until active GridCamera/Camera/1 true within 2.5\n"
       "expect active GridCamera/Camera/2 false\n"
       // GO: the cars go, the HUD shows lap 1 of the map's laps, the sweep and the panel go.
-      "until active " + kInfo + " true within 2.5\n"
-      "expect text " + kInfo + "/LapBox/txtLap \"1\"\n"
-      "expect text " + kInfo + "/LapBox/txtLapNum \"/" + laps + "\"\n"
+      "until active " +
+      kInfo +
+      " true within 2.5\n"
+      "expect text " +
+      kInfo +
+      "/LapBox/txtLap \"1\"\n"
+      "expect text " +
+      kInfo + "/LapBox/txtLapNum \"/" + laps +
+      "\"\n"
       "expect state Sparrow Zelk_CarControllerV3.AIController = true\n"
       "until exists GridCamera false within 1\n"
       "until exists RaceCanvas/UIStart false within 1\n"
       // The laps, then the results.
-      "until text " + kInfo + "/LapBox/txtLap \"" + laps + "\" within 300\n"
-      "until active " + kResults + " true within 300\n"
-      "expect active " + kInfo + " false\n"
-      "expect text " + kResults + "/txtRank \"" + std::to_string(rank) + "\"\n"
-      "expect text " + kResults + "/txtTime \"" + player + "\"\n"
-      "expect text " + kResults + "/overLapInfoPos/txtToatl \"Total   " + player + "\"\n"
+      "until text " +
+      kInfo + "/LapBox/txtLap \"" + laps +
+      "\" within 300\n"
+      "until active " +
+      kResults +
+      " true within 300\n"
+      "expect active " +
+      kInfo +
+      " false\n"
+      "expect text " +
+      kResults + "/txtRank \"" + std::to_string(rank) +
+      "\"\n"
+      "expect text " +
+      kResults + "/txtTime \"" + player +
+      "\"\n"
+      "expect text " +
+      kResults + "/overLapInfoPos/txtToatl \"Total   " + player +
+      "\"\n"
       "seconds 1.5\n";
   for (int i = 0; i < 3; ++i)
     s += "expect active " + kResults + "/Star" + std::to_string(i) + (i < star ? " true\n" : " false\n");
   if (star > 0) {
-    s += "until active " + kResults + "/Prize/AllRecond true within 2\n"
-         "expect text " + kResults + "/Prize/FirstPassPrize/Amount \"" + std::to_string(first_price) + "\"\n"
-         "expect text " + kResults + "/Prize/StarPrize/Amount \"" + std::to_string(award) + "\"\n"
-         "expect active " + kResults + "/Prize/RecondPrize false\n"
-         "expect text " + kResults + "/Prize/AllRecond/Amount \"" + std::to_string(paid) + "\"\n"
+    s += "until active " + kResults +
+         "/Prize/AllRecond true within 2\n"
+         "expect text " +
+         kResults + "/Prize/FirstPassPrize/Amount \"" + std::to_string(first_price) +
+         "\"\n"
+         "expect text " +
+         kResults + "/Prize/StarPrize/Amount \"" + std::to_string(award) +
+         "\"\n"
+         "expect active " +
+         kResults +
+         "/Prize/RecondPrize false\n"
+         "expect text " +
+         kResults + "/Prize/AllRecond/Amount \"" + std::to_string(paid) +
+         "\"\n"
          "expect pref STR_MAPLOCKED1 false\n"
-         "expect pref STR_STAR0 " + std::to_string(star) + "\n";
+         "expect pref STR_STAR0 " +
+         std::to_string(star) + "\n";
   }
-  s += "expect pref STR_COINS " + std::to_string(freshCoins() + paid) + "\n"
+  s += "expect pref STR_COINS " + std::to_string(freshCoins() + paid) +
+       "\n"
        // The race is over once: the cars drive on, nothing ends it again or pays again.
        "seconds 20\n"
-       "expect active " + kResults + " true\n"
-       "expect pref STR_COINS " + std::to_string(freshCoins() + paid) + "\n"
+       "expect active " +
+       kResults +
+       " true\n"
+       "expect pref STR_COINS " +
+       std::to_string(freshCoins() + paid) +
+       "\n"
        // Home: the double-reward offer of a win is declined, and the menu scene opens on the level map.
-       + (star > 0 ? "until active " + kResults + "/Reward/TanKuang true within 3\n"
-                     "tap " + kResults + "/Reward/TanKuang/btnCanel\n"
-                     "expect exists " + kResults + "/Reward false\n"
+       + (star > 0 ? "until active " + kResults +
+                         "/Reward/TanKuang true within 3\n"
+                         "tap " +
+                         kResults +
+                         "/Reward/TanKuang/btnCanel\n"
+                         "expect exists " +
+                         kResults + "/Reward false\n"
                    : "") +
-       "until active " + kResults + "/bottom/btnContinue true within 3\n"
-       "tap " + kResults + "/bottom/btnContinue\n"
+       "until active " + kResults +
+       "/bottom/btnContinue true within 3\n"
+       "tap " +
+       kResults +
+       "/bottom/btnContinue\n"
        "until scene Garage within 2\n"
        "until active MenuCanvas/MapView/UI true within 2\n";
 
@@ -97,7 +139,8 @@ TEST(RaceCareer, AClassicRaceFromAFreshStoreRunsFromTheLoadingScreenToTheMenu) {
   EXPECT_EQ(oc["star"], star);
   ASSERT_EQ(oc["laps"].size(), map["lap"].get<size_t>()) << "one lap record per lap";
   EXPECT_EQ(oc["coins"], paid);
-  EXPECT_EQ(oc["awards"]["firstPass"], star > 0 ? first_price : 0) << "a first win on a map with no best time";
+  EXPECT_EQ(oc["awards"]["firstPass"], star > 0 ? first_price : 0)
+      << "a first win on a map with no best time";
   EXPECT_EQ(oc["awards"]["record"], 0);
   const json prefs = r.prefs();
   EXPECT_EQ(storedInt(prefs, "STR_GETCOINS", 0), paid);
@@ -113,13 +156,23 @@ TEST(RaceCareer, RacingAWonMapAgainPaysNoFirstPassAwardAndTheRecordOnlyWhenFaste
   const json map = mapTable()[0];
   const std::string offer = kResults + "/Reward/TanKuang";
   RaceRun r = race(0,
-                   "until active " + offer + " true within 300\n"
-                   "tap " + offer + "/btnCanel\n"
-                   "until active " + kResults + "/bottom/btnRunAgain true within 3\n"
-                   "tap " + kResults + "/bottom/btnRunAgain\n"
-                   "until active " + kInfo + " true within 30\n"
-                   "expect pref STR_PLAYNUM 2\n"
-                   "until active " + kResults + " true within 300\n",
+                   "until active " + offer +
+                       " true within 300\n"
+                       "tap " +
+                       offer +
+                       "/btnCanel\n"
+                       "until active " +
+                       kResults +
+                       "/bottom/btnRunAgain true within 3\n"
+                       "tap " +
+                       kResults +
+                       "/bottom/btnRunAgain\n"
+                       "until active " +
+                       kInfo +
+                       " true within 30\n"
+                       "expect pref STR_PLAYNUM 2\n"
+                       "until active " +
+                       kResults + " true within 300\n",
                    {true, {"--time-step", "0.04"}, {}});
   ASSERT_EQ(r.status, 0) << r.failures();
   const json oc = r.outcome();  // the second race
@@ -127,7 +180,8 @@ TEST(RaceCareer, RacingAWonMapAgainPaysNoFirstPassAwardAndTheRecordOnlyWhenFaste
   ASSERT_TRUE(oc.contains("previousBest")) << "the first race left a best time";
   const double best = oc["previousBest"], time = oc["time"];
   EXPECT_EQ(oc["awards"]["firstPass"], 0);
-  EXPECT_EQ(oc["awards"]["record"], time < best ? map["record"].get<int>() : 0) << time << " against " << best;
+  EXPECT_EQ(oc["awards"]["record"], time < best ? map["record"].get<int>() : 0)
+      << time << " against " << best;
   EXPECT_NEAR(r.prefs()["STR_BESTTIME0"].get<double>(), std::min(time, best), 0.001);
   EXPECT_EQ(storedInt(r.prefs(), "STR_COINS", 0) - freshCoins(), storedInt(r.prefs(), "STR_GETCOINS", 0))
       << "both races paid, nothing else";
@@ -135,15 +189,17 @@ TEST(RaceCareer, RacingAWonMapAgainPaysNoFirstPassAwardAndTheRecordOnlyWhenFaste
 
 // The time limit grades the race time against the map's target: 3 stars up to it, 2 up to 15 s
 // over, 1 up to 30 s over, none beyond (just past each boundary: tests/game/race/stars_test.cpp).
-// The script sets the race clock in the frame before the line so the race ends
-// exactly on the boundary (one step of 0.02 s follows the setting).
+// The script sets the race clock in the frame before the line so the race ends exactly on the
+// boundary (one step of 0.02 s follows the setting).
 TEST(RaceCareer, TheTimeLimitGradesAtItsBoundaries) {
   const json map = mapTable()[1];
   const double target = map["passtimer"];
   const RaceOptions o{true, {"--test-mode", "--time-step", "0.02"}, {}};
   const std::string green = "until active " + kInfo + " true within 30\n";
-  RaceRun measure = race(1, green + "expect text txtOneStar \"01:55:00\"\nuntil active " + kInfo +
-                                " false within 400\n", o);
+  RaceRun measure = race(1,
+                         green + "expect text txtOneStar \"" + targetText(target) + "\"\nuntil active " +
+                             kInfo + " false within 400\n",
+                         o);
   ASSERT_EQ(measure.status, 0) << measure.failures();
   ASSERT_TRUE(measure.outcome().is_object());
   ASSERT_EQ(measure.outcome()["mode"], "LimitTime");
@@ -178,18 +234,23 @@ TEST(RaceCareer, TheTimeLimitGradesAtItsBoundaries) {
 TEST(RaceCareer, TheEliminationKnocksOutTheLastCarEveryFifteenSeconds) {
   const json map = mapTable()[3];
   const int cars = static_cast<int>(map["aiInfoId"].size()) + 1;
-  std::string s = "until active " + kInfo + " true within 30\n"
+  std::string s = "until active " + kInfo +
+                  " true within 30\n"
                   "expect text txtNexteltminationTime \"15\"\n"
-                  "expect text txtCarsNum \"/" + std::to_string(cars) + "\"\n";
+                  "expect text txtCarsNum \"/" +
+                  std::to_string(cars) + "\"\n";
   for (int out = 1; out <= 2; ++out) {
     s += "until text txtNexteltminationTime \"14\" within 1.1\n"
          "expect active txtPlayerOutTime false\n"
          "until active txtPlayerOutTime true within 9.1\n"
          "expect text txtPlayerOutTime \"5\"\n";
-    for (int n = 4; n >= 1; --n) s += "until text txtPlayerOutTime \"" + std::to_string(n) + "\" within 1.1\n";
+    for (int n = 4; n >= 1; --n)
+      s += "until text txtPlayerOutTime \"" + std::to_string(n) + "\" within 1.1\n";
     s += "until active txtOut true within 1.1\n"
          "expect contains txtOut \"  OUT\"\n"
-         "expect text txtCarsNum \"/" + std::to_string(cars - out) + "\"\n"
+         "expect text txtCarsNum \"/" +
+         std::to_string(cars - out) +
+         "\"\n"
          "until active txtOut false within 1.1\n";
   }
   s += "until active " + kResults + " true within 300\n";
@@ -231,10 +292,15 @@ TEST(RaceCareer, TheExamPaysOnlyAWinAndAWonExamOpensItsEpisode) {
                   }};
     // Continue from the results: the menu's level map.
     RaceRun r = race(5,
-                     "until active " + kResults + " true within 400\n"
-                     "until active " + kResults + "/bottom/btnContinue true within 5\n"
-                     "tap " + kResults + "/bottom/btnContinue\n"
-                     "until scene Garage within 2\n",
+                     "until active " + kResults +
+                         " true within 400\n"
+                         "until active " +
+                         kResults +
+                         "/bottom/btnContinue true within 5\n"
+                         "tap " +
+                         kResults +
+                         "/bottom/btnContinue\n"
+                         "until scene Garage within 2\n",
                      o);
     ASSERT_EQ(r.status, 0) << c.what << ": " << r.failures();
     const json oc = r.outcome();

@@ -17,11 +17,11 @@ TEST(RaceControls, DriftingFillsTheGaugeForTheSmallBoost) {
                        "until state imgFuel Image.fillAmount <= 0 within 30\n"
                        "tilt 1\n"
                        "until state Sparrow Zelk_CarControllerV3.driftingNow = true within 10\n"
-                       "until state imgFuel Image.fillAmount >= 0.25 within 5\n"
+                       "until state imgFuel Image.fillAmount >= 0.3 within 5\n"
                        "tilt 0\n"
                        "tap btnFullG\n"
                        "frames 10\n"
-                       "expect state imgFuel Image.fillAmount < 0.25\n",
+                       "expect state imgFuel Image.fillAmount < 0.3\n",
                    {false, {"--time-step", "0.02"}, {}});
   EXPECT_EQ(r.status, 0) << r.failures();
 }
@@ -56,7 +56,8 @@ TEST(RaceControls, TheBigBoostSpendsOneStoredChargeAtATime) {
                        // Resuming from the nitro page counts down as from the pause page.
                        "tap btnNosResume\n"
                        "until active RaceCanvas/PauseView/UI false within 2\n"
-                       "expect active " + kInfo + " true\n",
+                       "expect active " +
+                       kInfo + " true\n",
                    {true, {"--time-step", "0.02"}, {}});
   ASSERT_EQ(r.status, 0) << r.failures();
   EXPECT_EQ(storedInt(r.prefs(), "STR_USEDNOS", 0), 3);
@@ -66,20 +67,28 @@ TEST(RaceControls, TheBigBoostSpendsOneStoredChargeAtATime) {
 // car is put back on the ranking line at the waypoint it last passed, facing the right way.
 TEST(RaceControls, TheWrongWaySignShowsAndTheResetPutsTheCarBackOnTheLine) {
   const RaceOptions driven{false, {"--time-step", "0.02"}, {}};
-  const std::string turned = "until active GridCamera/Camera/1 true within 30\n"
-                             "turn Sparrow 180\n" +
-                             kGreen + "until active " + kInfo + "/imgNixing true within 12\n";
-  RaceRun first = race(0, turned + "expect state Sparrow Zelk_AICarController.currentRankWaypoint >= 0\n", driven);
+  const std::string turned =
+      "until active GridCamera/Camera/1 true within 30\n"
+      "turn Sparrow 180\n" +
+      kGreen + "until active " + kInfo + "/imgNixing true within 12\n";
+  RaceRun first =
+      race(0, turned + "expect state Sparrow Zelk_AICarController.currentRankWaypoint >= 0\n", driven);
   ASSERT_EQ(first.status, 0) << first.failures();
   const std::string waypoint = "Level0/RankWaypoints/" + std::to_string(first.saw(5).get<int>());
 
   RaceRun r = race(0,
-                   turned + "expect distance Sparrow " + waypoint + " > 5\n"
-                            "until distance Sparrow " + waypoint + " < 0.5 within 6\n"
-                            "seconds 0.6\n"
-                            "expect active " + kInfo + "/imgNixing false\n"
-                            "until state Sparrow Zelk_AICarController.pointNum >= 3 within 20\n"
-                            "expect active " + kInfo + "/imgNixing false\n",
+                   turned + "expect distance Sparrow " + waypoint +
+                       " > 5\n"
+                       "until distance Sparrow " +
+                       waypoint +
+                       " < 0.5 within 6\n"
+                       "seconds 0.6\n"
+                       "expect active " +
+                       kInfo +
+                       "/imgNixing false\n"
+                       "until state Sparrow Zelk_AICarController.pointNum >= 3 within 20\n"
+                       "expect active " +
+                       kInfo + "/imgNixing false\n",
                    driven);
   EXPECT_EQ(r.status, 0) << r.failures();
   const long long reset = r.waited(6);
@@ -94,14 +103,18 @@ TEST(RaceControls, PauseResumeRestartAndLeave) {
                        "seconds 3.1\n"
                        "tap btnPause\n"
                        "expect active RaceCanvas/PauseView/UI true\n"
-                       "expect active " + kInfo + " false\n"
+                       "expect active " +
+                       kInfo +
+                       " false\n"
                        "expect text txtSecond \"03:\"\n"
                        "seconds 5\n"
                        "expect text txtSecond \"03:\"\n"
                        "tap btnResume\n"
                        "expect active PauseAni true\n"
                        "until active PauseAni false within 1.5\n"
-                       "expect active " + kInfo + " true\n"
+                       "expect active " +
+                       kInfo +
+                       " true\n"
                        "expect active RaceCanvas/PauseView/UI false\n"
                        "until text txtSecond \"05:\" within 2.1\n"
                        "tap btnPause\n"
@@ -118,23 +131,29 @@ TEST(RaceControls, PauseResumeRestartAndLeave) {
   ASSERT_EQ(r.status, 0) << r.failures();
   std::vector<std::string> scenes;
   for (const json& e : r.of("scene")) scenes.push_back(e["name"]);
-  EXPECT_EQ(scenes, (std::vector<std::string>{"Garage", "1", "1", "Garage"})) << "the restart loads the race again";
+  EXPECT_EQ(scenes, (std::vector<std::string>{"Garage", "1", "1", "Garage"}))
+      << "the restart loads the race again";
   EXPECT_TRUE(r.outcome().is_null()) << "neither race ended";
 }
 
 // Map 1 races the second layout of scene "1", the one map 0 races the first of: a restart keeps the
 // map, its layout and its mode (the time limit's target stays up).
 TEST(RaceControls, ARestartRacesTheSameMapAgain) {
+  const std::string target = targetText(mapTable()[1]["passtimer"].get<double>());
   RaceRun r = race(1,
-                   kGreen +
-                       "expect text txtOneStar \"01:55:00\"\n"
+                   kGreen + "expect text txtOneStar \"" + target +
+                       "\"\n"
                        "seconds 1\n"
                        "tap btnPause\n"
                        "tap btnRestart\n"
-                       "until active " + kInfo + " false within 1\n" + kGreen +
+                       "until active " +
+                       kInfo + " false within 1\n" + kGreen +
                        "expect active txtOneStar true\n"
-                       "expect text txtOneStar \"01:55:00\"\n"
-                       "until active " + kResults + " true within 400\n",
+                       "expect text txtOneStar \"" +
+                       target +
+                       "\"\n"
+                       "until active " +
+                       kResults + " true within 400\n",
                    {true, {"--test-mode", "--time-step", "0.04"}, {}});
   ASSERT_EQ(r.status, 0) << r.failures();
   EXPECT_EQ(r.outcome()["map"], 1);
@@ -150,15 +169,23 @@ TEST(RaceControls, TheDoubleRewardOfferDoublesTheCoinsOnce) {
   ASSERT_GT(paid, 0) << "a won race to double";
 
   r = race(0,
-           "until active " + offer + " true within 305\n"
-           "tap " + offer + "/btnGet\n"
-           "frames 5\n"
-           "expect pref STR_COINS " + std::to_string(before + paid) + "\n"
-           "expect exists " + kResults + "/Reward false\n"
-           // The same answer again pays nothing.
-           "android AndroidMsgReceiver GetAndroidMsg \"RewardFreeCoins\"\n"
-           "frames 5\n"
-           "expect pref STR_COINS " + std::to_string(before + paid) + "\n",
+           "until active " + offer +
+               " true within 305\n"
+               "tap " +
+               offer +
+               "/btnGet\n"
+               "frames 5\n"
+               "expect pref STR_COINS " +
+               std::to_string(before + paid) +
+               "\n"
+               "expect exists " +
+               kResults +
+               "/Reward false\n"
+               // The same answer again pays nothing.
+               "android AndroidMsgReceiver GetAndroidMsg \"RewardFreeCoins\"\n"
+               "frames 5\n"
+               "expect pref STR_COINS " +
+               std::to_string(before + paid) + "\n",
            {true, {"--time-step", "0.04"}, {}});
   ASSERT_EQ(r.status, 0) << r.failures();
   EXPECT_EQ(storedInt(r.prefs(), "STR_GETCOINS", 0), 2 * paid);

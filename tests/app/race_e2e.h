@@ -3,6 +3,7 @@
 // test, a preference file the test may fill first, and what the run printed read back as JSON.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -69,8 +70,8 @@ inline json mapTable() {
 
 struct RaceOptions {
   bool autopilot = true;
-  std::vector<std::string> extra;                   // more options: --test-mode, --time-step ...
-  std::function<void(tx::PrefStore&)> prepare;      // fills the preference file before the run
+  std::vector<std::string> extra;               // more options: --test-mode, --time-step ...
+  std::function<void(tx::PrefStore&)> prepare;  // fills the preference file before the run
 };
 
 // Races map `mapId` with `script` in a fresh folder, with its own preference file and navigation cache.
@@ -81,8 +82,8 @@ inline RaceRun race(int mapId, const std::string& script, const RaceOptions& o =
     o.prepare(tx::PrefStore::open(dir + "/p.db"));
     tx::PrefStore::close();
   }
-  std::vector<std::string> args{"--headless", "--race",       std::to_string(mapId), "--prefs",
-                                dir + "/p.db", "--script",    dir + "/s.txt",        "--print-prefs"};
+  std::vector<std::string> args{"--headless",  "--race",   std::to_string(mapId), "--prefs",
+                                dir + "/p.db", "--script", dir + "/s.txt",        "--print-prefs"};
   if (o.autopilot) args.push_back("--autopilot");
   args.insert(args.end(), o.extra.begin(), o.extra.end());
   TarvixRun r = runTarvix(args, {"TARVIX_CACHE_DIR=" + dir + "/cache"});
@@ -97,10 +98,19 @@ inline RaceRun race(int mapId, const std::string& script, const RaceOptions& o =
   return out;
 }
 
+// The time-limit target as the info overlay shows it: minutes, seconds, hundredths ("01:55:00").
+inline std::string targetText(double seconds) {
+  const int hundredths = static_cast<int>(seconds * 100 + 0.5);
+  char text[32];
+  std::snprintf(text, sizeof text, "%02d:%02d:%02d", hundredths / 6000, hundredths / 100 % 60,
+                hundredths % 100);
+  return text;
+}
+
 // The coins of a fresh store.
 inline int freshCoins() {
-  return json::parse(std::ifstream(TARVIX_ASSETS_DIR "/data/PlayerConfigSheetSerializableSet.json"))
-      ["PlayerConfigs"][0]["defaultcoins"];
+  return json::parse(std::ifstream(
+      TARVIX_ASSETS_DIR "/data/PlayerConfigSheetSerializableSet.json"))["PlayerConfigs"][0]["defaultcoins"];
 }
 
 // The stored count of `key` as --print-prefs shows it (an int), or `otherwise` when absent.

@@ -30,8 +30,9 @@ std::vector<json> expectations(const std::string& out) {
 TarvixRun runProbe(const std::string& text) {
   std::string dir = makeTempDir("state");
   std::ofstream(dir + "/s.txt", std::ios::binary) << text;
-  TarvixRun r = runTarvix({"--scene", "UiProbe", "--headless", "--prefs", dir + "/p.db", "--script", dir + "/s.txt"},
-                          {"TARVIX_CACHE_DIR=" + dir + "/cache"});
+  TarvixRun r =
+      runTarvix({"--scene", "UiProbe", "--headless", "--prefs", dir + "/p.db", "--script", dir + "/s.txt"},
+                {"TARVIX_CACHE_DIR=" + dir + "/cache"});
   fs::remove_all(dir);
   return r;
 }

@@ -122,6 +122,36 @@ class GuideScene : public ::testing::Test {
     ASSERT_TRUE(messageShown());
   }
 
+  // The instruction box hides no shown HUD widget (screen-wide layers aside), and every hand the
+  // lesson wants is up with its fingertip on its button.
+  using Pointing = std::vector<std::pair<const tx::Ref<tx::Image>*, const tx::Ref<tx::Button>*>>;
+  static void expectLessonLayout(const std::string& lesson, const Pointing& pointing) {
+    SCOPED_TRACE(lesson);
+    ASSERT_TRUE(messageShown());
+    const tx::Rect box =
+        guide().txtDes->transform().parent()->object().getComponent<tx::RectTransform>()->worldRect();
+    tx::SceneObject* canvas = tx::engine().find("RaceCanvas");
+    const tx::Rect screen = canvas->getComponent<tx::RectTransform>()->worldRect();
+    for (tx::Image* img : canvas->getComponentsInChildren<tx::Image>()) {
+      bool inGuide = false;
+      for (const tx::Transform* t = &img->transform(); t; t = t->parent())
+        inGuide = inGuide || t == &guide().transform();
+      const tx::Rect r = img->object().getComponent<tx::RectTransform>()->worldRect();
+      if (inGuide || img->color().a <= 0.0f || r.width * r.height > screen.width * screen.height / 4)
+        continue;
+      const bool apart = r.x >= box.x + box.width || box.x >= r.x + r.width || r.y >= box.y + box.height ||
+                         box.y >= r.y + r.height;
+      EXPECT_TRUE(apart) << img->object().name << " lies under the instruction box";
+    }
+    for (const auto& [hand, button] : pointing) {
+      ASSERT_TRUE(shown(&(*hand)->object()));
+      const tx::Rect h = (*hand)->object().getComponent<tx::RectTransform>()->worldRect();
+      const tx::Vec2 tip{h.x + h.width * 0.5f, h.y + h.height * 0.03f};
+      EXPECT_TRUE((*button)->getComponent<tx::RectTransform>()->worldRect().contains(tip))
+          << (*hand)->object().name << " points off " << (*button)->object().name;
+    }
+  }
+
   GameControll* gc = nullptr;
   tx::PhysicsSystem physics_;
 };
@@ -322,6 +352,37 @@ TEST_F(GuideScene, TheEndStoresTheTutorialAsDrivenAndGoesBackToTheMenu) {
 }
 
 // ---- the panel and its hands on their own ----
+
+TEST_F(GuideScene, EveryButtonLessonPointsAtItsButtonsAndItsLineHidesNoHud) {
+  choose(guide().btnA);
+  expectLessonLayout("steering", {{&guide().imgHandRight, &hud().btnSteerRight},
+                                  {&guide().imgHandLeft, &hud().btnSteerLeft}});
+  tap(hud().btnSteerRight);
+  guide().ShowHintForBtnBrake();
+  expectLessonLayout("braking", {{&guide().imgHandRight, &hud().btnBrakeA1}});
+  tap(hud().btnBrakeA1);
+  guide().ShowHintForDift();
+  expectLessonLayout("drifting", {{&guide().imgHandRight, &hud().btnSteerLeft},
+                                  {&guide().imgHandLeft, &hud().btnBrakeA1}});
+  guide().HintOver();
+  guide().ShowHintForBtnFull();
+  expectLessonLayout("nitro", {{&guide().imgHandRight, &hud().btnFullA1}});
+}
+
+TEST_F(GuideScene, EveryTiltLessonPointsAtItsButtonAndItsLineHidesNoHud) {
+  // Russian: among the longest lines.
+  TextLuangerManager::InitDicByLuange(LanguageType::Russian);
+  choose(guide().btnG);
+  expectLessonLayout("steering", {});
+  guide().ShowHintForBtnBrake();
+  expectLessonLayout("braking", {{&guide().imgHandRight, &hud().btnBrakeG}});
+  tap(hud().btnBrakeG);
+  guide().ShowHintForDift();
+  expectLessonLayout("drifting", {{&guide().imgHandLeft, &hud().btnBrakeG}});
+  guide().HintOver();
+  guide().ShowHintForBtnFull();
+  expectLessonLayout("nitro", {{&guide().imgHandRight, &hud().btnFullG}});
+}
 
 TEST(GuidePanel, OutsideTheTutorialSceneItRemovesItsWidgetsAndTakesNoMarkers) {
   tx::Engine::reset();

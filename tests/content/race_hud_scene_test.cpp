@@ -8,6 +8,7 @@
 
 #include "content/Content.h"
 #include "content/race/RaceScene.h"
+#include "content/scenes/TrackDemo.h"
 #include "content/tracks/TrackAsset.h"
 #include "content/tracks/TrackLayoutData.h"
 #include "engine/assets/ResourceStore.h"
@@ -20,6 +21,7 @@
 #include "engine/physics/Layers.h"
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/prefs/PrefStore.h"
+#include "engine/render/gl/TextLayout.h"
 #include "engine/ui/Ui.h"
 #include "game/common/GameLayers.h"
 #include "game/common/GameMgr.h"
@@ -196,6 +198,59 @@ TEST_F(RaceHud, EveryNamedWidgetOfBothPanelsExists) {
   EXPECT_EQ(info.rankAni->sps.size(), 8u);
   ASSERT_TRUE(MiniMap::Instance);
   EXPECT_TRUE(MiniMap::Instance->object().transform().isChildOf(i.transform()));
+}
+
+// The clock's three labels sit side by side and each holds the widest text it can read, so no digit
+// runs into the next label at any time up to 99:59.99.
+TEST_F(RaceHud, TheClockLabelsNeverOverlap) {
+  load();
+  ASSERT_TRUE(GameInfoView::Instance);
+  const GameInfoView& info = *GameInfoView::Instance;
+  struct Part {
+    const tx::Ref<tx::Text>& label;
+    const char* widest;
+  };
+  const Part parts[] = {{info.txtMinute, "99:"}, {info.txtSecond, "59:"}, {info.txtMilliSecond, "99"}};
+  float lastRight = -1e9f;
+  for (const Part& p : parts) {
+    ASSERT_TRUE(p.label);
+    const auto* rt = p.label->object().getComponent<tx::RectTransform>();
+    ASSERT_NE(rt, nullptr);
+    const tx::Rect own = rt->rect();
+    const tx::Rect screen = rt->worldRect();
+    EXPECT_GE(screen.x, lastRight - 0.01f) << p.label->object().name << " overlaps the label before it";
+    lastRight = screen.xMax();
+
+    // Where its widest text ends when laid out as the label draws it.
+    tx::gl::TextBox box;
+    box.width = own.width;
+    box.height = own.height;
+    box.hAlign = 0;
+    box.vAlign = 1;
+    const tx::gl::TextLayoutResult laid = tx::gl::layoutText(
+        {{p.widest, tx::Color::white(), static_cast<float>(p.label->fontSize()), true, false}}, box);
+    if (laid.fontsMissing) GTEST_SKIP() << "no font face to measure with";
+    ASSERT_EQ(laid.lines.size(), 1u) << p.widest;
+    const float left =
+        p.label->alignment == tx::TextAnchor::MiddleLeft ? 0.0f : own.width - laid.contentWidth;
+    EXPECT_GE(left, -0.01f) << p.label->object().name << " \"" << p.widest << "\" starts before its box";
+    EXPECT_LE(left + laid.contentWidth, own.width + 0.01f)
+        << p.label->object().name << " \"" << p.widest << "\" is " << laid.contentWidth
+        << " wide in a box of " << own.width;
+  }
+}
+
+// The track demo drives laps without end: its lap box counts the laps driven and shows no total.
+TEST_F(RaceHud, TheTrackDemoLapBoxShowsNoTotal) {
+  ASSERT_TRUE(tx::engine().loadScene(trackDemoSceneName(1)));
+  tx::engine().frame(kStep);
+  ASSERT_NE(TrackDemo::active(), nullptr);
+  ASSERT_TRUE(GameInfoView::Instance);
+  const GameInfoView& info = *GameInfoView::Instance;
+  ASSERT_TRUE(info.txtLap && info.txtLapNum);
+  EXPECT_TRUE(info.txtLap->object().activeInHierarchy());
+  EXPECT_EQ(info.txtLap->text(), "1");
+  EXPECT_FALSE(info.txtLapNum->object().activeInHierarchy()) << "showing " << info.txtLapNum->text();
 }
 
 TEST_F(RaceHud, TheDrivingButtonsAnswerTouches) {

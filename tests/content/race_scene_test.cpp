@@ -95,9 +95,9 @@ TEST_F(RaceScene, EveryTrackHasARaceSceneNamedByItsNumberAfterTheMenu) {
 TEST_F(RaceScene, TheSetUpPutsTheFieldOnTheGridWithThePlayerInSlotSeven) {
   Map* map = MapManager::Instance->mapList.at(0).get();
   // Five rivals and nine names: four names go, the other five keep their order.
-  Map* five = MapManager::Instance->mapList.at(3).get();
-  map->aiCars = five->aiCars;
-  ASSERT_EQ(map->aiCars.size(), 5u);
+  Map* more = MapManager::Instance->mapList.at(3).get();
+  ASSERT_GE(more->aiCars.size(), 5u);
+  map->aiCars.assign(more->aiCars.begin(), more->aiCars.begin() + 5);
   const std::vector<std::string> names{"Ghost", "Blaze", "Viper", "Comet", "Storm",
                                        "Raven", "Flash", "Titan", "Nova"};
   TextLuangerManager::aiRacerName = names;
@@ -134,7 +134,8 @@ TEST_F(RaceScene, TheSetUpPutsTheFieldOnTheGridWithThePlayerInSlotSeven) {
 TEST_F(RaceScene, TheStoredRaceCounterStopsAtItsLargestValue) {
   PlayerManager::Instance->SetPlayNum(std::numeric_limits<int>::max());
   ASSERT_NE(race(0), nullptr);
-  EXPECT_EQ(PlayerManager::Instance->PlayNum(), std::numeric_limits<int>::max()) << "not wrapped to a negative count";
+  EXPECT_EQ(PlayerManager::Instance->PlayNum(), std::numeric_limits<int>::max())
+      << "not wrapped to a negative count";
 }
 
 TEST_F(RaceScene, AWholeRaceOnAutopilotEndsWithDistinctRanksAndStoresItsResult) {

@@ -125,7 +125,7 @@ TEST_F(RaceStartLayouts, TheBannersSayTheirWordsInThePlayersLanguageFacingTheDri
       out.push_back(l->text);
     return out;
   };
-  // GO hangs at the line from the start, on a board under the gantry, facing the way the cars go.
+  // GO hangs at the line (shown from the green light), on a board under the gantry, facing the way the cars go.
   ASSERT_TRUE(level.currentLAP);
   EXPECT_EQ(level.currentLAP->transform().parent()->object().name, "Font_GO");
   const std::string go = TextLuangerManager::GetStringByTag(TextTag::GO).value_or("?");

@@ -115,6 +115,20 @@ TEST_F(RaceStart, TheFinishHolderAndItsMarkerAppearOnlyAtTheEndOfTheGridSweep) {
   EXPECT_FALSE(grid) << "the grid camera removes itself";
 }
 
+TEST_F(RaceStart, TheGoBoardAtTheLineShowsOnlyFromTheGreenLight) {
+  show(0, pathsOf(2.0f));
+  Level* level = GamePlay::Instance->currentLevel.get();
+  ASSERT_NE(level, nullptr);
+  tx::Ref<tx::SceneObject> board = level->currentLAP;
+  ASSERT_TRUE(board);
+  while (!racing() && frames < 1000) {
+    ASSERT_FALSE(board->activeInHierarchy()) << "GO during the countdown, frame " << frames;
+    step();
+  }
+  ASSERT_TRUE(racing());
+  EXPECT_TRUE(board->activeInHierarchy()) << "GO at the green light";
+}
+
 TEST_F(RaceStart, TheMapCardSlidesInDuringTheFlyOverAndOutInTheDark) {
   show(0, pathsOf(2.0f));
   UIStart* start = panel();

@@ -31,6 +31,16 @@ TEST_F(RaceTest, ClockLabelsReadMinutesSecondsAndHundredths) {
   EXPECT_EQ(text(info().txtMilliSecond), "06");
 }
 
+TEST_F(RaceTest, TheHundredthsNeverReadAHundred) {
+  map(0);
+  GC_Classics gc;
+  field(gc, 0);
+  delta(0.999f);  // just short of the first whole second
+  gc.CalculateAndUpdateTime();
+  EXPECT_EQ(gc.second, 0);
+  EXPECT_EQ(text(info().txtMilliSecond), "99");
+}
+
 TEST_F(RaceTest, SpeedLabelShowsOneAndAHalfTimesTheSpeed) {
   map(0);
   GC_Classics gc;

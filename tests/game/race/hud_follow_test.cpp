@@ -181,6 +181,44 @@ TEST_F(Follow, ItHidesWhileItsCarIsOutOfTheRaceOrBehindTheCamera) {
   EXPECT_NEAR(labelOnScreen().x, projected({-6, 0, 30}).x, 0.01f);
 }
 
+// The labels of one area share its screen mapping within a frame; a moved area or another screen
+// size is seen on the next frame by every label.
+TEST_F(Follow, LabelsOfOneAreaStayOnTheirCarsWhenTheAreaOrTheScreenChanges) {
+  racing();
+  tx::SceneObject* area = &label->transform().parent()->object();
+  tx::SceneObject* second = tx::engine().instantiate(label->object(), &area->transform());
+  tx::SceneObject* otherObj = scene().createObject("Other");
+  otherObj->setActive(false);
+  auto* other = otherObj->addComponent<Zelk_AICarController>();
+  other->setEnabled(false);
+  otherObj->transform().setPosition({-5, 2, 30});
+  otherObj->setActive(true);
+  auto* label2 = second->getComponent<UIFollowTarget>();
+  label2->target = other;
+  auto onCar = [&](UIFollowTarget* l, tx::Vec3 world, const char* when) {
+    const tx::Vec2 at = tx::screenCenter(*l->object().getComponent<tx::RectTransform>()), want = projected(world);
+    EXPECT_NEAR(at.x, want.x, 0.01f) << when;
+    EXPECT_NEAR(at.y, want.y, 0.01f) << when;
+  };
+  label->lerpSpeed = label2->lerpSpeed = 1.0f / kDt;  // no easing: each frame lands on the car
+  const struct {
+    tx::Vec3 areaAt;
+    int width, height;
+    const char* when;
+  } cases[] = {{{0, 0, 0}, 854, 480, "at rest"},
+               {{40, -25, 0}, 854, 480, "area moved"},
+               {{40, -25, 0}, 1280, 720, "screen resized"},
+               {{-10, 5, 0}, 640, 360, "both"}};
+  for (const auto& c : cases) {
+    area->transform().setLocalPosition(c.areaAt);
+    tx::Screen::get().setSize(c.width, c.height);
+    step();
+    onCar(label, {0, 0, 20}, c.when);
+    onCar(label2, {-5, 2, 30}, c.when);
+  }
+  tx::Screen::get().setSize(854, 480);
+}
+
 TEST_F(Follow, TheFlagsHideTheirParts) {
   racing();
   label->showDis = false;

@@ -37,6 +37,22 @@ TEST_F(RaceTest, RowsBehindThePlayerGetSixTenthsOfASecondPerPlace) {
   EXPECT_EQ(oa.carsArgs[3].racername, "Rival2");
 }
 
+TEST_F(RaceTest, TheResultsShowEachCarsNameNotItsTemplate) {
+  map(0);
+  GC_Classics gc;
+  field(gc, 3);
+  gc.cars[0]->carname = "AI_Hornet";
+  gc.cars[1]->carname = "AI_Kraken";
+  gc.cars[2]->carname = "AI_";  // nothing after the prefix: kept as it is
+  standings(gc, {40, 30, 20, 10}, {});
+  gc.GameOver();
+  ASSERT_TRUE(gc.results);
+  std::vector<std::string> cars;
+  for (const auto& row : gc.results->carsArgs)
+    if (!row.isPlayer) cars.push_back(row.carname);
+  EXPECT_EQ(cars, (std::vector<std::string>{"Hornet", "Kraken", "AI_"}));
+}
+
 TEST_F(RaceTest, CarsThatShareARankAreToldApartByGridOrder) {
   map(0);
   GC_Classics gc;

@@ -1,6 +1,9 @@
 // The garage: showing, browsing, buying, Back, Go, the side buttons, the counters and the desktop keys.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 #include "engine/prefs/PrefStore.h"
 #include "engine/render/KeyMap.h"
 #include "game/screens/MenuView.h"
@@ -222,6 +225,22 @@ TEST_F(GarageTest, BackDuringTheFlyAroundOnlyEndsIt) {
   EXPECT_FALSE(drag().wander);
   tap(*view().btnBack);
   EXPECT_FALSE(shown(view().UIGameObject.get()));
+}
+
+TEST_F(GarageTest, TheDockLabelsKeepClearOfTheWindowsBottomEdge) {
+  run(1.0f);  // the dock has slid in
+  const tx::SceneObject* dock = &view().Bottom->transform().parent()->object();
+  const tx::Rect strip = dock->getComponent<tx::RectTransform>()->worldRect();
+  const float margin = 6 * strip.width / 854;  // canvas units at the screen's scale
+  for (const char* button : {"btnUp", "btnColor", "btnGetFree", "btnBonus"}) {
+    const tx::SceneObject* label = view().Bottom->find(std::string(button) + "/Label");
+    ASSERT_NE(label, nullptr) << button;
+    const tx::Rect r = label->getComponent<tx::RectTransform>()->worldRect();
+    EXPECT_GE(r.y, strip.y) << button;
+    EXPECT_LE(r.yMax(), strip.yMax()) << button;
+    // The strip stands on the window's bottom edge, whichever way the screen's y runs.
+    EXPECT_GE(std::min(r.y - strip.y, strip.yMax() - r.yMax()), margin) << button;
+  }
 }
 
 TEST_F(GarageTest, TheFlyAroundHidesTheSixOverlaysAndATouchBringsThemBack) {

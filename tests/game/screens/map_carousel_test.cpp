@@ -1,6 +1,9 @@
 // The level map's ring carousel: the opening move, paging by the arrows (picked by the map camera's ray)
 // and by flicks, what a press counts as, and the current map that follows the page.
+#include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "engine/input/Input.h"
 #include "engine/render/KeyMap.h"
@@ -21,6 +24,16 @@ TEST_F(MapCarousel, AFreshCareerRestsOnTheFirstEpisodesPage) {
   EXPECT_EQ(view()->ess[0]->index, 3);
   EXPECT_EQ(view()->ess[1]->index, 0);
   EXPECT_EQ(view()->imgCurrentEp->transform().position(), view()->imgEps[1]->transform().position());
+}
+
+TEST_F(MapCarousel, TheDotsStandInEpisodeOrder) {
+  // Left to right: episodes 0 to 3, so the fresh career lights the leftmost dot.
+  std::vector<std::pair<float, int>> byX;
+  for (size_t k = 0; k < view()->ess.size(); ++k)
+    byX.emplace_back(view()->imgEps[k]->transform().position().x, view()->ess[k]->index);
+  std::sort(byX.begin(), byX.end());
+  for (size_t i = 0; i < byX.size(); ++i) EXPECT_EQ(byX[i].second, static_cast<int>(i)) << "dot " << i;
+  EXPECT_FLOAT_EQ(view()->imgCurrentEp->transform().position().x, byX.front().first);
 }
 
 TEST_F(MapCarousel, PagingRightFromPageZeroBringsTheLastPage) {

@@ -2,6 +2,8 @@
 // coins), com.example.dia1 (page 1, real money), and on the gift page remove.ads, super.gift (real money:
 // every car, 20000 coins, 100 diamonds, 10 nitro, no more ads) and "Starter pack" (80 diamonds: 3000 coins,
 // 5 nitro, cars 2 and 4; once).
+#include <algorithm>
+
 #include "engine/core/Log.h"
 #include "game/data/MapManager.h"
 #include "tests/game/screens/shop_fixture.h"
@@ -232,10 +234,36 @@ TEST_F(ShopTest, EscapeClosesThePopUpFirstThenTheShop) {
   EXPECT_TRUE(shown(garage().UIGameObject.get()));
 }
 
-TEST_F(ShopTest, TheGiftRowScrollsSidewaysWithinItsEnds) {
+TEST_F(ShopTest, ARowThatFitsIsCentredWithEveryCardInsideThePage) {
+  open(ShopView::kGiftsPage);
+  const auto page = shop().imgShopGift->getComponent<tx::RectTransform>()->worldCorners();
+  const float pageLeft = page[0].x, pageRight = page[2].x;
+  float first = pageRight, last = pageLeft;
+  tx::Transform& cards = row(3).transform();
+  for (int i = 0; i < cards.childCount(); ++i) {
+    if (!cards.child(i)->object().activeSelf()) continue;
+    const auto c = cards.child(i)->object().getComponent<tx::RectTransform>()->worldCorners();
+    EXPECT_GE(c[0].x, pageLeft) << i;
+    EXPECT_LE(c[2].x, pageRight) << i;
+    first = std::min(first, c[0].x);
+    last = std::max(last, c[2].x);
+  }
+  EXPECT_NEAR(first - pageLeft, pageRight - last, 1e-2);  // as much room on the left as on the right
+}
+
+TEST_F(ShopTest, ARowWiderThanItsPageScrollsSidewaysWithinItsEnds) {
   open(ShopView::kGiftsPage);
   auto* rowView = shop().imgShopGift->getComponent<ShopCardRow>();
   ASSERT_NE(rowView, nullptr);
+  // The page narrowed to 554: its row is wider than it.
+  auto* pageRect = shop().imgShopGift->getComponent<tx::RectTransform>();
+  pageRect->setSizeDelta({-300, pageRect->sizeDelta().y});
+  step();
+  int shownCards = 0;
+  for (int i = 0; i < row(3).transform().childCount(); ++i)
+    shownCards += row(3).transform().child(i)->object().activeSelf() ? 1 : 0;
+  const float rowWidth = ShopCardRow::RowWidth(shownCards);
+  ASSERT_GT(rowWidth, 554);
   const float left = row(3).anchoredPosition().x;
   EXPECT_FLOAT_EQ(left, 0);
   tx::Vec2 from = tx::screenCenter(*card("remove.ads").getComponent<tx::RectTransform>());
@@ -248,8 +276,8 @@ TEST_F(ShopTest, TheGiftRowScrollsSidewaysWithinItsEnds) {
   tx::EventSystem::get().pointerUp(0, from + tx::Vec2{-100, 0});
   step();
   EXPECT_NEAR(row(3).anchoredPosition().x, -100, 1e-3);
-  rowView->Scroll(-500);  // past the end: 1020 wide on 854
-  EXPECT_NEAR(row(3).anchoredPosition().x, 854 - 1020, 1e-3);
+  rowView->Scroll(-500);  // past the end
+  EXPECT_NEAR(row(3).anchoredPosition().x, 554 - rowWidth, 1e-3);
   rowView->Scroll(900);
   EXPECT_NEAR(row(3).anchoredPosition().x, 0, 1e-3);
   EXPECT_FALSE(sent("RewardDiamondBuy"));  // a drag over a card does not buy it

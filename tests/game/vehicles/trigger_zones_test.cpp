@@ -1,6 +1,8 @@
 // The track's trigger volumes acting on the cars that enter them: the tutorial markers, the close-call
 // marker on a car and the iron drums.
 #include "engine/physics/Collider.h"
+#include "engine/physics/Layers.h"
+#include "game/common/GameLayers.h"
 #include "game/vehicles/GuideTriggers.h"
 #include "game/vehicles/TriggerStar.h"
 #include "game/vehicles/TriggerZhangAi.h"
@@ -96,7 +98,9 @@ TEST_F(TriggerZones, CloseCallMarkerLightsWhileAnOpponentOrAWallIsNear) {
 
   teleport(*opponent, {2.6f, 0.02f, 0});  // alongside, less than a metre between the bodies
   EXPECT_TRUE(star->go->activeSelf());
-  box("Wall", {-1.7f, 1, 0}, {0.5f, 2, 20})->tag = Tag::Wall;
+  tx::SceneObject* wall = box("Wall", {-1.7f, 1, 0}, {0.5f, 2, 20});
+  wall->tag = Tag::Wall;
+  wall->layer = game_layers::scene();  // where the tracks put their walls
   step(2);
   EXPECT_TRUE(star->go->activeSelf());
   // The first to leave puts it out, though the wall is still beside the car.
@@ -104,6 +108,28 @@ TEST_F(TriggerZones, CloseCallMarkerLightsWhileAnOpponentOrAWallIsNear) {
   EXPECT_FALSE(star->go->activeSelf());
   teleport(*opponent, {2.6f, 0.02f, 0});
   EXPECT_TRUE(star->go->activeSelf()) << "lit again by the next one";
+}
+
+// The volume sits in the road and the ground all race long; its layer keeps those pairs out.
+TEST_F(TriggerZones, CloseCallVolumeMeetsOnlyCarsAndWalls) {
+  Zelk_AICarController* me = parked(true, {0, 0.02f, 0});
+  auto* star = me->object().getComponentInChildren<TriggerStar>();
+  ASSERT_NE(star, nullptr);
+  const int volume = star->object().layer;
+  const struct {
+    int layer;
+    bool meets;
+  } cases[] = {{game_layers::car(), true},   {game_layers::scene(), true}, {game_layers::road(), false},
+               {game_layers::wheel(), false}, {0, false},                   {tx::kIgnoreRaycastLayer, false},
+               {volume, false}};
+  for (const auto& c : cases) EXPECT_EQ(tx::Layers::collides(volume, c.layer), c.meets) << "layer " << c.layer;
+
+  // A wall piece on the road's layer is not seen, though it is tagged "Wall".
+  tx::SceneObject* piece = box("Kerb", {-1.7f, 1, 0}, {0.5f, 2, 20});
+  piece->tag = Tag::Wall;
+  piece->layer = game_layers::road();
+  step(2);
+  EXPECT_FALSE(star->go->activeSelf());
 }
 
 TEST_F(TriggerZones, CloseCallMarkerStaysDarkInTheGarage) {
