@@ -13,6 +13,13 @@
 #include "engine/core/Log.h"
 
 namespace tx::gl {
+// Fontconfig keeps its caches for the whole process: any program that lays out text needs the leak
+// suppressions (LeakSuppressions.cpp), not only one that opens a window.
+extern const int kLeakSuppressionsLinked;
+[[gnu::used]] static const int* const fontsPullSuppressions = &kLeakSuppressionsLinked;
+}  // namespace tx::gl
+
+namespace tx::gl {
 
 namespace {
 

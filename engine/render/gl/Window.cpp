@@ -136,12 +136,9 @@ int Window::refreshRate() const {
 
 }  // namespace tx::gl
 
-// Sanitizer builds: the GL driver, fontconfig and the X libraries keep allocations for the whole
-// process on purpose; only our own leaks should fail a run.
-#if defined(__SANITIZE_ADDRESS__)
-extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libGLX_mesa\nleak:libGLX\nleak:libGL.so\nleak:swrast_dri\nleak:libgallium\nleak:libLLVM\n"
-         "leak:libX11\nleak:libxcb\nleak:libfontconfig\nleak:libSDL2\nleak:libdbus\nleak:libEGL\n"
-         "leak:libglapi\nleak:libdrm\nleak:libopenal\nleak:libasound\nleak:libpulse\nleak:FcInit\n";
-}
-#endif
+// The leak suppressions for the libraries a window brings in live in LeakSuppressions.cpp.
+namespace tx::gl {
+extern const int kLeakSuppressionsLinked;
+[[gnu::used]] static const int* const windowPullsSuppressions = &kLeakSuppressionsLinked;
+}  // namespace tx::gl
+
