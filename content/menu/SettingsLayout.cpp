@@ -49,27 +49,6 @@ tx::Button* iconButton(tx::SceneObject& parent, const std::string& name, const s
   return obj->addComponent<tx::Button>();
 }
 
-// A volume slider: a track, its fill and a round handle.
-tx::Slider* slider(tx::SceneObject& parent, const std::string& name, float y) {
-  tx::Image* track = widgets::image(parent, name, {260, 18}, {kMiddle, y}, {0.2f, 0.24f, 0.33f, 1});
-  tx::SceneObject* fillArea = track->object().createChild("FillArea");
-  widgets::fill(*fillArea);
-  tx::Image* fill = widgets::image(*fillArea, "Fill", {0, 0}, {}, {0.98f, 0.75f, 0.14f, 1});
-  widgets::fill(fill->object());
-  fill->raycastTarget = false;
-  tx::SceneObject* handleArea = track->object().createChild("HandleArea");
-  widgets::fill(*handleArea);
-  tx::Image* handle =
-      widgets::image(*handleArea, "Handle", {34, 34}, {}, tx::Color::white(), "sprites/pause/knob");
-  handle->getComponent<tx::RectTransform>()->setAnchors({0, 0}, {0, 1});
-  handle->getComponent<tx::RectTransform>()->setSizeDelta({34, 16});
-  handle->preserveAspect = true;
-  auto* s = track->object().addComponent<tx::Slider>();
-  s->fillRect = fill->getComponent<tx::RectTransform>();
-  s->handleRect = handle->getComponent<tx::RectTransform>();
-  return s;
-}
-
 // A row that steps through choices: previous, the choice's name, next.
 void stepper(tx::SceneObject& box, const std::string& prefix, float y, tx::Ref<tx::Button>& last,
              tx::Ref<tx::Text>& name, tx::Ref<tx::Button>& next, const std::string& shown) {
@@ -105,9 +84,9 @@ tx::SceneObject* buildSettingsPanel(tx::SceneObject& canvas) {
   view->txtCamera->object().addComponent<UIWjTextInt>()->Init(PauseView::kCameraViewTextIds[0]);
 
   label(box, "Music", TextTag::Music, "Music", -24);
-  view->musicSlider = slider(box, "musicSlider", -24);
+  view->musicSlider = widgets::volumeSlider(box, "musicSlider", {kMiddle, -24});
   label(box, "Sound", TextTag::Sound, "Sound", -80);
-  view->soundSlider = slider(box, "soundSlider", -80);
+  view->soundSlider = widgets::volumeSlider(box, "soundSlider", {kMiddle, -80});
 
   picture(box, "LanguageIcon", "settings/globe", {34, 34}, {kLeft - 58, -146});
   widgets::text(box, "Language", kLanguageCaption, 22, {120, 36}, {kLeft + 14, -146});

@@ -91,10 +91,6 @@ void buildNitroMarker(const RaceLayoutInfo& layout) {
   marker->addComponent<TriggerFull>();
 }
 
-std::shared_ptr<tx::Sprite> sprite(const std::string& name) {
-  return tx::ResourceStore::get().load<tx::Sprite>("sprites/" + name);
-}
-
 tx::Text* tagged(tx::SceneObject& parent, const std::string& name, TextTag tag, int fontSize, tx::Vec2 size,
                  tx::Vec2 pos, tx::Color color = kWhite) {
   tx::Text* t = widgets::text(parent, name, GuideView::Text(tag), fontSize, size, pos, color);

@@ -68,27 +68,6 @@ tx::Button* adButton(tx::SceneObject& parent, const std::string& name, TextTag t
   return b;
 }
 
-// A volume slider: a track, its fill and a round handle.
-tx::Slider* slider(tx::SceneObject& parent, const std::string& name, tx::Vec2 pos) {
-  tx::Image* track = widgets::image(parent, name, {260, 18}, pos, {0.2f, 0.24f, 0.33f, 1});
-  tx::SceneObject* fillArea = track->object().createChild("FillArea");
-  widgets::fill(*fillArea);
-  tx::Image* fill = widgets::image(*fillArea, "Fill", {0, 0}, {}, {0.98f, 0.75f, 0.14f, 1});
-  widgets::fill(fill->object());
-  fill->raycastTarget = false;
-  tx::SceneObject* handleArea = track->object().createChild("HandleArea");
-  widgets::fill(*handleArea);
-  tx::Image* handle =
-      widgets::image(*handleArea, "Handle", {34, 34}, {}, tx::Color::white(), "sprites/pause/knob");
-  handle->getComponent<tx::RectTransform>()->setAnchors({0, 0}, {0, 1});
-  handle->getComponent<tx::RectTransform>()->setSizeDelta({34, 16});
-  handle->preserveAspect = true;
-  auto* s = track->object().addComponent<tx::Slider>();
-  s->fillRect = fill->getComponent<tx::RectTransform>();
-  s->handleRect = handle->getComponent<tx::RectTransform>();
-  return s;
-}
-
 // One nitro offer: the picture, the charges it gives, the discount badge and the price button.
 GoodMono* nitroOffer(tx::SceneObject& parent, const std::string& name, float x, float picture) {
   tx::Image* card = widgets::image(parent, name, {156, 214}, {x, 0}, kCard);
@@ -135,9 +114,9 @@ void buildSettingsPage(tx::SceneObject& ui, PauseView& view) {
   view.imgSet = p;
   const float left = -200;
   label(*p, "Music", TextTag::Music, "Music", 22, {140, 36}, {left, 96});
-  view.musicSlider = slider(*p, "musicSlider", {70, 96});
+  view.musicSlider = widgets::volumeSlider(*p, "musicSlider", {70, 96});
   label(*p, "Sound", TextTag::Sound, "Sound", 22, {140, 36}, {left, 44});
-  view.soundSlider = slider(*p, "soundSlider", {70, 44});
+  view.soundSlider = widgets::volumeSlider(*p, "soundSlider", {70, 44});
 
   // Steering: tilting the device or the on-screen arrows; the chosen one is white, the other grey.
   widgets::image(*p, "Control", {46, 46}, {left, -18}, tx::Color::white(), "sprites/hud/controls")

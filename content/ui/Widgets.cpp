@@ -2,6 +2,7 @@
 
 #include "engine/assets/ResourceStore.h"
 #include "engine/core/Scene.h"
+#include "engine/ui/Slider.h"
 #include "engine/ui/Ui.h"
 
 namespace widgets {
@@ -74,6 +75,27 @@ tx::Button* button(tx::SceneObject& parent, const std::string& name, const std::
   auto* b = obj->addComponent<tx::Button>();
   text(*obj, "Text", label, 22, size, {});
   return b;
+}
+
+// A volume slider: a track, its fill and a round handle.
+tx::Slider* volumeSlider(tx::SceneObject& parent, const std::string& name, tx::Vec2 pos) {
+  tx::Image* track = image(parent, name, {260, 18}, pos, {0.2f, 0.24f, 0.33f, 1});
+  tx::SceneObject* fillArea = track->object().createChild("FillArea");
+  fill(*fillArea);
+  tx::Image* bar = image(*fillArea, "Fill", {0, 0}, {}, {0.98f, 0.75f, 0.14f, 1});
+  fill(bar->object());
+  bar->raycastTarget = false;
+  tx::SceneObject* handleArea = track->object().createChild("HandleArea");
+  fill(*handleArea);
+  tx::Image* handle =
+      image(*handleArea, "Handle", {34, 34}, {}, tx::Color::white(), "sprites/pause/knob");
+  handle->getComponent<tx::RectTransform>()->setAnchors({0, 0}, {0, 1});
+  handle->getComponent<tx::RectTransform>()->setSizeDelta({34, 16});
+  handle->preserveAspect = true;
+  auto* s = track->object().addComponent<tx::Slider>();
+  s->fillRect = bar->getComponent<tx::RectTransform>();
+  s->handleRect = handle->getComponent<tx::RectTransform>();
+  return s;
 }
 
 }  // namespace widgets

@@ -10,6 +10,7 @@ class Button;
 class Image;
 class Text;
 class RectTransform;
+class Slider;
 }  // namespace tx
 
 // Small helpers for building interface trees in scene builders, the way an editor would lay them out.
@@ -31,5 +32,8 @@ tx::Text* text(tx::SceneObject& parent, const std::string& name, const std::stri
 // A button with a background image and a label child named "Text".
 tx::Button* button(tx::SceneObject& parent, const std::string& name, const std::string& label, tx::Vec2 size,
                    tx::Vec2 pos, tx::Color color = {0.16f, 0.45f, 0.85f, 1});
+
+// A volume slider (260 × 18 at `pos`): a track, its yellow fill and a round handle.
+tx::Slider* volumeSlider(tx::SceneObject& parent, const std::string& name, tx::Vec2 pos);
 
 }  // namespace widgets
