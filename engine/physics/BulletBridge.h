@@ -46,6 +46,8 @@ struct ObjTag {
 struct ObjectPart {
   std::unique_ptr<btCollisionObject> object;
   btDbvtNode* staticLeaf = nullptr;  // its leaf in the static tree when static
+  // Which of the static tree's parts holds it (see StaticTree).
+  enum class Home : uint8_t { None, Solids, Triggers, Grid } home = Home::None;
 };
 
 struct ColliderRec {

@@ -52,16 +52,32 @@ struct RayQuery : btCollisionWorld::RayResultCallback {
     btVector3 n = normalInWorldSpace
                       ? r.m_hitNormalLocal
                       : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-    if (all) {
-      found.push_back({c, r.m_hitFraction, n});
-      return m_closestHitFraction;
-    }
-    if (r.m_hitFraction < best.fraction) {
-      best = {c, r.m_hitFraction, n};
-      m_closestHitFraction = r.m_hitFraction;
-      m_collisionObject = r.m_collisionObject;
-    }
+    offer(c, r.m_hitFraction, n);
     return m_closestHitFraction;
+  }
+
+  // A hit on a visible collider, the normal in world space.
+  void offer(ColliderRec* c, btScalar fraction, const btVector3& normal) {
+    if (all) {
+      found.push_back({c, fraction, normal});
+    } else if (fraction < best.fraction) {
+      best = {c, fraction, normal};
+      m_closestHitFraction = fraction;
+    }
+  }
+};
+
+// The query's ray through the triangle grid of the static meshes.
+struct GridRay : TriangleGrid::Ray {
+  RayQuery& query;
+  explicit GridRay(RayQuery& q) : query(q) { reach = q.m_closestHitFraction; }
+  bool sees(const ObjTag& owner) override {
+    return objectVisible(&owner, query.filter) && colliderVisible(owner.collider, query.filter);
+  }
+  void hit(const ObjTag& owner, btScalar fraction, const btVector3& normal) override {
+    if (fraction < query.minFraction) return;
+    query.offer(owner.collider, fraction, normal);
+    if (!query.all) reach = query.m_closestHitFraction;
   }
 };
 
@@ -203,11 +219,14 @@ struct CrossedBoxes {
   }
 };
 
-// The ray over the static tree, and over the moving objects when bodies are wanted (cheaper than
-// walking the broadphase, whose tree holds the statics too). The objects are tried nearest box
-// first, and none whose box starts beyond the closest hit so far.
+// The ray through the static meshes' triangle grid, then over the static tree, and over the moving
+// objects when bodies are wanted (cheaper than walking the broadphase, whose tree holds the statics
+// too). The objects are tried nearest box first, and none whose box starts beyond the closest hit
+// so far.
 void castRay(const QuerySpace& space, const Vec3& from, const Vec3& to, RayQuery& q) {
   const btVector3 a = toBt(from), b = toBt(to);
+  GridRay grid(q);
+  space.statics.triangles().raycast(a, b, grid);
   struct Candidate {
     btScalar enter;
     size_t order;  // as the tree gave them, for equal entries
@@ -218,7 +237,7 @@ void castRay(const QuerySpace& space, const Vec3& from, const Vec3& to, RayQuery
   auto add = [&](btCollisionObject* o, btScalar enter) {
     if (objectVisible(tagOf(o), q.filter)) candidates.push_back({enter, candidates.size(), o});
   };
-  space.statics.raycast(a, b, add);
+  space.statics.raycast(a, b, q.filter.triggers, add);
   if (q.filter.bodies) {
     const CrossedBoxes<decltype(add)> crossed(add, a, b);
     for (btCollisionObject* o : space.movers) crossed(o);

@@ -1,9 +1,13 @@
 #pragma once
-// Internal to engine/physics: the static colliders (no body above them) in a bounding-volume tree
-// of their own, so queries that skip bodies walk the track and nothing that moves.
+// Internal to engine/physics: the static colliders (no body above them) in bounding-volume trees
+// of their own, so queries that skip bodies walk the track and nothing that moves. Static meshes
+// that stay put are found by rays through the triangle grid, and by overlaps through a tree of
+// their own; triggers have a tree of their own, which rays that ignore triggers never walk; the
+// rest, and a mesh once it has moved, are in the tree of solids.
 #include <BulletCollision/BroadphaseCollision/btDbvt.h>
 
 #include "engine/physics/BulletBridge.h"
+#include "engine/physics/TriangleGrid.h"
 
 namespace tx::physics_detail {
 
@@ -15,11 +19,14 @@ class StaticTree {
   void update(ObjectPart& part);
   void remove(ObjectPart& part);
 
-  // Calls visit(object, enter) for each object whose box the segment crosses, enter being the
-  // fraction of the segment where it first meets the box.
+  // Calls visit(object, enter) for each object outside the triangle grid (triggers only when asked)
+  // whose box the segment crosses, enter being the fraction of the segment where it first meets
+  // the box.
   template <class Visit>
-  void raycast(const btVector3& from, const btVector3& to, Visit&& visit) const;
-  // Calls visit(object) for each object whose box overlaps lo..hi.
+  void raycast(const btVector3& from, const btVector3& to, bool triggers, Visit&& visit) const;
+  // The triangles of the static meshes in the grid.
+  const TriangleGrid& triangles() const { return grid_; }
+  // Calls visit(object) for each object (meshes in the grid too) whose box overlaps lo..hi.
   template <class Visit>
   void overlap(const btVector3& lo, const btVector3& hi, Visit&& visit) const;
 
@@ -55,27 +62,33 @@ class StaticTree {
   // Rebalanced before a query after leaves were inserted: built one insert at a time, it would stay
   // as lopsided as the order the track was loaded in. (Removing a leaf keeps the rest in shape.)
   void rebalance() const;
+  btDbvt& treeOf(ObjectPart::Home home) const;
+  void insertInto(ObjectPart& part, ObjectPart::Home home);
 
-  mutable btDbvt tree_;
+  mutable btDbvt solids_;
+  mutable btDbvt triggers_;
+  mutable btDbvt meshes_;  // the boxes of the meshes in the grid, for overlaps
+  TriangleGrid grid_;
   mutable bool unbalanced_ = false;
   mutable btAlignedObjectArray<const btDbvtNode*> stack_;
 };
 
 template <class Visit>
-void StaticTree::raycast(const btVector3& from, const btVector3& to, Visit&& visit) const {
-  if (!tree_.m_root) return;
+void StaticTree::raycast(const btVector3& from, const btVector3& to, bool triggers, Visit&& visit) const {
   rebalance();
   RayLeaves<Visit> leaves(visit, from, to);
-  tree_.rayTestInternal(tree_.m_root, from, to, leaves.inverse, leaves.signs, leaves.length,
-                        btVector3(0, 0, 0), btVector3(0, 0, 0), stack_, leaves);
+  for (btDbvt* tree : {&solids_, triggers ? &triggers_ : nullptr})
+    if (tree && tree->m_root)
+      tree->rayTestInternal(tree->m_root, from, to, leaves.inverse, leaves.signs, leaves.length, btVector3(0, 0, 0),
+                            btVector3(0, 0, 0), stack_, leaves);
 }
 
 template <class Visit>
 void StaticTree::overlap(const btVector3& lo, const btVector3& hi, Visit&& visit) const {
-  if (!tree_.m_root) return;
   rebalance();
   BoxLeaves<Visit> leaves(visit);
-  tree_.collideTV(tree_.m_root, btDbvtVolume::FromMM(lo, hi), leaves);
+  for (btDbvt* tree : {&solids_, &triggers_, &meshes_})
+    if (tree->m_root) tree->collideTV(tree->m_root, btDbvtVolume::FromMM(lo, hi), leaves);
 }
 
 }  // namespace tx::physics_detail
