@@ -50,7 +50,8 @@ tx::SceneObject* buildTrafficLayout(tx::Scene& scene, const RaceSceneInfo& info)
   tx::SceneObject* root = scene.createObject("EasyAISpawn");
   auto* spawn = root->addComponent<EasyAISpawn>();
   const tx::LayerMask cars = tx::Layers::maskOf(game_layers::car());
-  const tx::LayerMask scenery = tx::Layers::maskOf(game_layers::scene());
+  const tx::LayerMask scenery =
+      tx::Layers::maskOf(game_layers::scene()) | tx::Layers::maskOf(game_layers::ground());
   for (const TrackTrafficLaneObjects& lane : raced->objects.trafficLanes) {
     if (!lane.lane) continue;
     auto* twc = lane.lane->addComponent<TrafficWaysCotainer>();

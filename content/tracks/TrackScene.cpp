@@ -154,7 +154,7 @@ TrackLayoutObjects buildTrackLayout(tx::Scene& scene, const TrackLayoutData& dat
   }
   for (const TrackMeshData& d : data.wallMeshes) render(*child(*walls, d.name, sceneLayer), d, mats);
 
-  tx::SceneObject* ground = child(*root, "Ground", sceneLayer);
+  tx::SceneObject* ground = child(*root, "Ground", game_layers::ground());
   render(*ground, data.ground, mats, false);
   meshCollider(*ground, data.ground);
 

@@ -14,8 +14,10 @@ struct Wanted {
 };
 // The close-call volumes that ride on every car: they only look for cars and walls.
 constexpr const char* kCloseCall = "CloseCall";
-constexpr Wanted kLayers[] = {
-    {LayM::Car, 8}, {LayM::Road, 9}, {LayM::Wheel, 10}, {LayM::Scene, 11}, {kCloseCall, 12}};
+// The land around the road: apart from the walls' "Scene", so the close-call volumes leave it out.
+constexpr const char* kGround = "Ground";
+constexpr Wanted kLayers[] = {{LayM::Car, 8},   {LayM::Road, 9},  {LayM::Wheel, 10},
+                              {LayM::Scene, 11}, {kCloseCall, 12}, {kGround, 13}};
 
 int lookUp(const char* name) {
   int layer = tx::Layers::nameToLayer(name);
@@ -40,8 +42,9 @@ void registerAll() {
     if (layer >= tx::Layers::kCount || !tx::Layers::setName(layer, w.name))
       tx::Log::error(std::string("no free object layer for \"") + w.name + "\"");
   }
-  // A volume on every car sits in the road all race long: leaving those pairs (and the wheels and the
-  // track's triggers) out of the broadphase spares their mesh walks. Walls live on "Scene".
+  // A volume on every car sits in the road all race long: leaving those pairs (and the ground, the
+  // wheels and the track's triggers) out of the broadphase spares their mesh walks. Walls live on
+  // "Scene".
   const int cc = tx::Layers::nameToLayer(kCloseCall);
   if (cc < 0) return;
   const int keep[] = {tx::Layers::nameToLayer(LayM::Car), tx::Layers::nameToLayer(LayM::Scene)};
@@ -54,5 +57,6 @@ int road() { return lookUp(LayM::Road); }
 int wheel() { return lookUp(LayM::Wheel); }
 int scene() { return lookUp(LayM::Scene); }
 int closeCall() { return lookUp(kCloseCall); }
+int ground() { return lookUp(kGround); }
 
 }  // namespace game_layers

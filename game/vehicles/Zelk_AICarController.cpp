@@ -28,6 +28,8 @@
 namespace {
 
 constexpr float kInf = std::numeric_limits<float>::infinity();
+// How far a chased car may move before the chaser's path is slid after it (metres).
+constexpr float kChaseRetarget = 1.0f;
 
 // a / b for the pedal fades, where a zone or top speed of 0 means "already past it".
 float ratio(float a, float b) {
@@ -185,7 +187,12 @@ void Zelk_AICarController::Navigation() {
     // Off the mesh the agent keeps its last desired velocity and takes no new destination.
     if (navigator->isOnNavMesh()) {
       if (_AIType == AIType::ChaseTarget) {
-        if (target) navigator->setDestination(target->transform().position());
+        // The chased car moves every step; the path is slid after it once it has moved a little.
+        if (target) {
+          const tx::Vec3 at = target->transform().position();
+          if (!navigator->hasPath() || (at - navigator->destination()).sqrLength() > kChaseRetarget * kChaseRetarget)
+            navigator->setDestination(at);
+        }
       } else if (waypointsContainer && !waypointsContainer->waypoints.empty()) {
         auto& points = waypointsContainer->waypoints;
         if (nextWaypoint < 0 || nextWaypoint >= static_cast<int>(points.size()))
