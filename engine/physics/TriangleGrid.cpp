@@ -180,6 +180,16 @@ bool TriangleGrid::fileAt(float cell, size_t budget) const {
   cellTriangles_.resize(references);
   for (uint32_t i = 0; i < triangles_.size(); ++i)
     eachCell(triangles_[i], [&](size_t k) { cellTriangles_[count[k]++] = i; });
+  cellHeights_.assign(2 * cells, 0.0f);
+  for (size_t k = 0; k < cells; ++k) {
+    float lo = std::numeric_limits<float>::max(), hi = std::numeric_limits<float>::lowest();
+    for (uint32_t i = cellStart_[k]; i < cellStart_[k + 1]; ++i) {
+      lo = std::min(lo, triangles_[cellTriangles_[i]].lo[1]);
+      hi = std::max(hi, triangles_[cellTriangles_[i]].hi[1]);
+    }
+    cellHeights_[2 * k] = lo;
+    cellHeights_[2 * k + 1] = hi;
+  }
   return true;
 }
 
@@ -267,7 +277,9 @@ void TriangleGrid::raycast(const btVector3& fromBt, const btVector3& toBt, Ray& 
       piece.lo[i] = std::min(p0, p1) - kFileSlack;
       piece.hi[i] = std::max(p0, p1) + kFileSlack;
     }
-    testCell(static_cast<size_t>(r) * static_cast<size_t>(columns_) + static_cast<size_t>(c), piece, ray, seen);
+    const size_t cell = static_cast<size_t>(r) * static_cast<size_t>(columns_) + static_cast<size_t>(c);
+    if (cellHeights_[2 * cell + 1] >= piece.lo[1] && cellHeights_[2 * cell] <= piece.hi[1])
+      testCell(cell, piece, ray, seen);
     if (exit >= std::min(leave, ray.reach)) return;
     pieceEnter = exit;
     if (nextX < nextZ) {

@@ -8,8 +8,9 @@
 // Cells: square, `cell_` metres a side, a quarter of the typical triangle (so the small road
 // triangles a wheel stands on are few to a cell, while the big ground triangles lie in many), made
 // larger when the cells or the references to triangles would take too much memory. A triangle is
-// filed in every cell its (x, z) shadow overlaps. In a cell, a triangle whose bounds miss the
-// bounds of the ray's piece in that cell is not tested (a feeler above the road passes the road's
+// filed in every cell its (x, z) shadow overlaps. A cell whose triangles all lie above or below the
+// ray's piece in it is passed by; in a cell, a triangle whose bounds miss the bounds of the ray's
+// piece is not tested (a feeler above the road passes the road's
 // and the ground's triangles by). Hits follow Bullet's own ray-triangle test (the plane crossing,
 // then the point inside every edge within a relative tolerance), so a ray finds here what it found
 // in the mesh trees.
@@ -70,6 +71,7 @@ class TriangleGrid {
   mutable std::vector<Triangle> triangles_;
   mutable std::vector<uint32_t> cellStart_;  // cell k holds cellTriangles_[cellStart_[k] .. cellStart_[k + 1])
   mutable std::vector<uint32_t> cellTriangles_;
+  mutable std::vector<float> cellHeights_;  // the lowest and highest point of each cell's triangles
   mutable float min_[3]{}, max_[3]{};  // the triangles' bounds
   mutable float cell_ = 1, inverseCell_ = 1;
   mutable int columns_ = 0, rows_ = 0;
