@@ -6,6 +6,9 @@
 // rest, and a mesh once it has moved, are in the tree of solids.
 #include <BulletCollision/BroadphaseCollision/btDbvt.h>
 
+#include <cstdint>
+#include <unordered_map>
+
 #include "engine/physics/BulletBridge.h"
 #include "engine/physics/TriangleGrid.h"
 
@@ -63,11 +66,17 @@ class StaticTree {
   // as lopsided as the order the track was loaded in. (Removing a leaf keeps the rest in shape.)
   void rebalance() const;
   btDbvt& treeOf(ObjectPart::Home home) const;
+  // Which squares of the ground plane (kCoverCell metres a side) the solids' boxes cover, counted,
+  // so a ray over squares no solid covers (a wheel's on open road) skips the walk of their tree.
+  void cover(const btDbvtVolume& box, int by);
+  bool covered(const btVector3& from, const btVector3& to) const;
   void insertInto(ObjectPart& part, ObjectPart::Home home);
 
   mutable btDbvt solids_;
   mutable btDbvt triggers_;
   mutable btDbvt meshes_;  // the boxes of the meshes in the grid, for overlaps
+  std::unordered_map<int64_t, int> cover_;
+  int coverEverywhere_ = 0;  // solids too large to count square by square
   TriangleGrid grid_;
   mutable bool unbalanced_ = false;
   mutable btAlignedObjectArray<const btDbvtNode*> stack_;
@@ -77,7 +86,8 @@ template <class Visit>
 void StaticTree::raycast(const btVector3& from, const btVector3& to, bool triggers, Visit&& visit) const {
   rebalance();
   RayLeaves<Visit> leaves(visit, from, to);
-  for (btDbvt* tree : {&solids_, triggers ? &triggers_ : nullptr})
+  const bool solids = covered(from, to);
+  for (btDbvt* tree : {solids ? &solids_ : nullptr, triggers ? &triggers_ : nullptr})
     if (tree && tree->m_root)
       tree->rayTestInternal(tree->m_root, from, to, leaves.inverse, leaves.signs, leaves.length, btVector3(0, 0, 0),
                             btVector3(0, 0, 0), stack_, leaves);

@@ -206,3 +206,33 @@ TEST_F(PhysicsTest, StaticMeshRaysFollowTheMeshWhenItMovesOrLeaves) {
 }
 
 }  // namespace
+
+namespace {
+
+// A static box is found where it stands after it moved far (out of the squares it covered) and is
+// gone once switched off; a ray well away from every solid still sees the ground mesh.
+TEST_F(PhysicsTest, StaticBoxRaysFollowTheBoxAcrossTheGround) {
+  SceneObject* floor = make("Floor", {0, 0, 0});
+  floor->addComponent<MeshCollider>()->setMesh({{-100, 0, -100}, {-100, 0, 100}, {100, 0, 100}, {100, 0, -100}},
+                                                {0, 1, 2, 0, 2, 3});
+  SceneObject* crate = make("Crate", {0, 0.5f, 0});
+  auto* box = crate->addComponent<BoxCollider>();
+  step(1);
+  auto down = [&](float x) {
+    auto hit = world->raycast({x, 5, 0}, {0, -1, 0}, 10);
+    return hit ? hit->collider->object().name : std::string("nothing");
+  };
+  EXPECT_EQ(down(0), "Crate");
+  EXPECT_EQ(down(50), "Floor");
+
+  crate->transform().setPosition({50, 0.5f, 0});
+  step(1);
+  EXPECT_EQ(down(50), "Crate");
+  EXPECT_EQ(down(0), "Floor");
+
+  box->setEnabled(false);
+  step(1);
+  EXPECT_EQ(down(50), "Floor");
+}
+
+}  // namespace
