@@ -43,6 +43,7 @@ struct PhysicsWorld::Impl {
   explicit Impl(PhysicsWorld& owner) : records(owner, world, statics) {
     world.getPairCache()->setOverlapFilterCallback(&pairFilter);
     world.setForceUpdateAllAabbs(false);
+    world.setMovers([this]() -> const std::vector<btCollisionObject*>& { return records.movers(); });
     // A moving body's broadphase box reaches half its size ahead in the way it moves, so a car at
     // speed is re-sorted into the tree (and looked at against every static collider) every few
     // steps instead of every step. Only the pairs looked at change, not what collides.

@@ -68,4 +68,13 @@ void SweptWorld::integrateTransforms(btScalar timeStep) {
   }
 }
 
+void SweptWorld::updateAabbs() {
+  if (!movers_) {
+    btDiscreteDynamicsWorld::updateAabbs();
+    return;
+  }
+  for (btCollisionObject* o : movers_())
+    if (o->isActive()) updateSingleAabb(o);
+}
+
 }  // namespace tx::physics_detail
