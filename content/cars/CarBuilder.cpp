@@ -3,6 +3,7 @@
 #include <cmath>
 #include <memory>
 
+#include "content/cars/CarParts.h"
 #include "engine/assets/ObjectTemplate.h"
 #include "engine/assets/ResourceStore.h"
 #include "engine/audio/AudioClip.h"
@@ -22,73 +23,30 @@
 #include "game/vehicles/AIDriverHook.h"
 #include "game/vehicles/PlayShare.h"
 #include "game/vehicles/TriggerStar.h"
-#include "game/vehicles/Zelk_Camera.h"
 #include "game/vehicles/VehicleTuning.h"
+#include "game/vehicles/Zelk_Camera.h"
 #include "game/vehicles/Zelk_CarControllerV3.h"
 #include "game/vehicles/Zelk_ShadowRotConst.h"
 #include "game/vehicles/Zelk_WheelCollider.h"
 
 namespace {
 
-// Suspension shared by every car: travel, spring relaxed at half travel, about 2.5 Hz per corner.
-constexpr float kSuspensionDistance = 0.22f;
-constexpr float kSpringPerKg = 60.0f;  // N/m per kg of car
-constexpr float kDamperPerKg = 3.0f;   // N·s/m per kg of car
+using namespace car_parts;
+
 constexpr float kGroundClearance = 0.2f;
 
-tx::MaterialRef sharedMaterial(const char* name, tx::Color color, const char* shader = "Standard",
-                               tx::Color emission = tx::Color::clear()) {
-  auto m = std::make_shared<tx::Material>(name);
-  m->shader = shader;
-  m->setColor("_DiffuseColor", color);
-  if (emission.a > 0) m->setColor("_EmissionColor", emission);
-  if (color.a < 1.0f) m->renderQueue = 3000;
-  return m;
-}
-
 struct SharedLooks {
-  tx::MaterialRef tyre = sharedMaterial("Car tyre", {0.07f, 0.07f, 0.075f});
-  tx::MaterialRef rim = sharedMaterial("Car rim", {0.72f, 0.73f, 0.76f});
-  tx::MaterialRef trim = sharedMaterial("Car trim", {0.09f, 0.09f, 0.10f});
-  tx::MaterialRef headlight =
-      sharedMaterial("Car headlight", {1.0f, 0.97f, 0.86f}, "Unlit", {1.0f, 0.97f, 0.86f});
-  tx::MaterialRef taillight =
-      sharedMaterial("Car taillight", {0.85f, 0.05f, 0.04f}, "Unlit", {0.9f, 0.05f, 0.04f});
-  tx::MaterialRef shadow = sharedMaterial("Car blob shadow", {0.0f, 0.0f, 0.0f, 0.45f}, "Transparent");
+  tx::MaterialRef tyre = material("Car tyre", {0.07f, 0.07f, 0.075f});
+  tx::MaterialRef rim = material("Car rim", {0.72f, 0.73f, 0.76f});
+  tx::MaterialRef trim = material("Car trim", {0.09f, 0.09f, 0.10f});
+  tx::MaterialRef headlight = material("Car headlight", {1.0f, 0.97f, 0.86f}, "Unlit", {1.0f, 0.97f, 0.86f});
+  tx::MaterialRef taillight = material("Car taillight", {0.85f, 0.05f, 0.04f}, "Unlit", {0.9f, 0.05f, 0.04f});
+  tx::MaterialRef shadow = material("Car blob shadow", {0.0f, 0.0f, 0.0f, 0.45f}, "Transparent");
 };
 
 const SharedLooks& looks() {
   static const SharedLooks l;
   return l;
-}
-
-tx::SceneObject* part(tx::SceneObject& parent, const std::string& name, const tx::Vec3& localPos, int layer) {
-  tx::SceneObject* o = parent.createChild(name);
-  o->layer = layer;
-  o->transform().setLocalPosition(localPos);
-  return o;
-}
-
-tx::SceneObject* meshPart(tx::SceneObject& parent, const std::string& name, const tx::Vec3& localPos,
-                          tx::MeshRef mesh, tx::MaterialRef material, int layer) {
-  tx::SceneObject* o = part(parent, name, localPos, layer);
-  auto* r = o->addComponent<tx::MeshRenderer>();
-  r->mesh = std::move(mesh);
-  r->setSharedMaterial(std::move(material));
-  return o;
-}
-
-// A flat quad in the local x/y plane facing -z, as the shadow follower expects.
-tx::MeshRef quadXY(float halfWidth, float halfHeight) {
-  auto m = std::make_shared<tx::Mesh>();
-  m->vertices = {{-halfWidth, -halfHeight, 0},
-                 {halfWidth, -halfHeight, 0},
-                 {halfWidth, halfHeight, 0},
-                 {-halfWidth, halfHeight, 0}};
-  m->normals.assign(4, {0, 0, -1});
-  m->uvs = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-  m->indices = {0, 2, 1, 0, 3, 2};
-  return m;
 }
 
 // Cabin shape by body style: length share, height share and how far forward its centre sits.
@@ -317,7 +275,7 @@ void buildCar(tx::SceneObject& root, const CarSpec& spec) {
     lf->ghosts = false;
   }
   tx::SceneObject* shadow = meshPart(root, "Shadow", {0.0f, 0.03f, 0.0f},
-                                     quadXY(W * 0.5f + 0.12f, L * 0.5f + 0.15f), shared.shadow, carLayer);
+                                     shadowQuad(W * 0.5f + 0.12f, L * 0.5f + 0.15f), shared.shadow, carLayer);
   shadow->getComponent<tx::MeshRenderer>()->castShadows = false;
   shadow->transform().setLocalRotation(tx::Quat::euler(90.0f, 0.0f, 0.0f));
   shadow->addComponent<Zelk_ShadowRotConst>();

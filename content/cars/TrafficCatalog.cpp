@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "content/cars/CarBuilder.h"
+#include "content/cars/CarParts.h"
 #include "engine/assets/ObjectTemplate.h"
 #include "engine/assets/ResourceStore.h"
 #include "engine/core/SceneObject.h"
@@ -21,21 +22,9 @@
 
 namespace {
 
-// Suspension as the race cars have it: travel, spring relaxed at half travel.
-constexpr float kSuspensionDistance = 0.22f;
-constexpr float kSpringPerKg = 60.0f;
-constexpr float kDamperPerKg = 3.0f;
-constexpr float kGroundClearance = 0.25f;
+using namespace car_parts;
 
-tx::MaterialRef material(const std::string& name, tx::Color color, const char* shader = "Standard",
-                         tx::Color emission = tx::Color::clear()) {
-  auto m = std::make_shared<tx::Material>(name);
-  m->shader = shader;
-  m->setColor("_DiffuseColor", color);
-  if (emission.a > 0) m->setColor("_EmissionColor", emission);
-  if (color.a < 1.0f) m->renderQueue = 3000;
-  return m;
-}
+constexpr float kGroundClearance = 0.25f;
 
 struct TrafficMaterials {
   tx::MaterialRef glass = material("Traffic windows", {0.10f, 0.13f, 0.17f, 0.85f}, "Transparent");
@@ -49,32 +38,6 @@ struct TrafficMaterials {
 
 const TrafficMaterials& mats() {
   static const TrafficMaterials m;
-  return m;
-}
-
-tx::SceneObject* part(tx::SceneObject& parent, const std::string& name, const tx::Vec3& at, int layer) {
-  tx::SceneObject* o = parent.createChild(name);
-  o->layer = layer;
-  o->transform().setLocalPosition(at);
-  return o;
-}
-
-tx::SceneObject* meshPart(tx::SceneObject& parent, const std::string& name, const tx::Vec3& at, tx::MeshRef mesh,
-                          tx::MaterialRef mat, int layer) {
-  tx::SceneObject* o = part(parent, name, at, layer);
-  auto* r = o->addComponent<tx::MeshRenderer>();
-  r->mesh = std::move(mesh);
-  r->setSharedMaterial(std::move(mat));
-  return o;
-}
-
-tx::MeshRef shadowQuad(float halfWidth, float halfLength) {
-  auto m = std::make_shared<tx::Mesh>();
-  m->vertices = {{-halfWidth, -halfLength, 0}, {halfWidth, -halfLength, 0}, {halfWidth, halfLength, 0},
-                 {-halfWidth, halfLength, 0}};
-  m->normals.assign(4, {0, 0, -1});
-  m->uvs = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-  m->indices = {0, 2, 1, 0, 3, 2};
   return m;
 }
 

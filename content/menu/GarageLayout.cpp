@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "content/menu/MenuLayouts.h"
+#include "content/menu/TopBarCounter.h"
 #include "content/ui/Widgets.h"
-#include "engine/assets/ResourceStore.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneObject.h"
@@ -25,7 +25,6 @@ namespace {
 const tx::Color kWhite = tx::Color::white();
 const tx::Color kGold{1.0f, 0.84f, 0.3f, 1.0f};
 const tx::Color kGrey{0.72f, 0.76f, 0.82f, 1.0f};
-const tx::Color kStrip{0.04f, 0.05f, 0.08f, 0.72f};
 const tx::Color kClear{1, 1, 1, 0};
 constexpr const char* kReflectionMap = "sprites/garage/cheku";
 constexpr const char* kRateTemplate = "RatePanel";
@@ -37,83 +36,15 @@ const tx::Color kSwatches[Car::ColorCount] = {
     {0.52f, 0.24f, 0.85f, 1}, {0.95f, 0.4f, 0.68f, 1},
 };
 
-std::shared_ptr<tx::Sprite> sprite(const std::string& name) {
-  return tx::ResourceStore::get().load<tx::Sprite>("sprites/" + name);
-}
-
 tx::MaterialRef paint(const char* name, tx::Color c) {
   auto m = std::make_shared<tx::Material>(name);
   m->setColor("_DiffuseColor", c);
   return m;
 }
 
-// A rectangle with its own anchors and pivot (an edge-hugging dock).
-tx::SceneObject* dock(tx::SceneObject& parent, const std::string& name, tx::Vec2 anchorMin,
-                      tx::Vec2 anchorMax, tx::Vec2 pivot, tx::Vec2 size, tx::Vec2 pos) {
-  tx::SceneObject* obj = parent.createChild(name);
-  auto* rt = obj->addComponent<tx::RectTransform>();
-  rt->setAnchors(anchorMin, anchorMax);
-  rt->setPivot(pivot);
-  rt->setSizeDelta(size);
-  rt->setAnchoredPosition(pos);
-  return obj;
-}
-
-tx::SceneObject* group(tx::SceneObject& parent, const std::string& name, tx::Vec2 size, tx::Vec2 pos = {},
-                       tx::Vec2 anchor = {0.5f, 0.5f}) {
-  tx::SceneObject* obj = parent.createChild(name);
-  widgets::rect(*obj, size, pos, anchor);
-  return obj;
-}
-
-tx::Image* picture(tx::SceneObject& parent, const std::string& name, const std::string& spriteName,
-                   tx::Vec2 size, tx::Vec2 pos, tx::Color color = tx::Color::white()) {
-  tx::Image* img = widgets::image(parent, name, size, pos, color);
-  if (!spriteName.empty()) img->setSprite(sprite(spriteName));
-  img->preserveAspect = true;
-  img->raycastTarget = false;
-  return img;
-}
-
-tx::Text* label(tx::SceneObject& parent, const std::string& name, const std::string& text, int fontSize,
-                tx::Vec2 size, tx::Vec2 pos, tx::Color color = kWhite,
-                tx::TextAnchor align = tx::TextAnchor::MiddleCenter) {
-  tx::Text* t = widgets::text(parent, name, text, fontSize, size, pos, color);
-  t->alignment = align;
-  return t;
-}
-
-// A label that follows the chosen language; `english` shows until the texts are read.
-tx::Text* tagged(tx::SceneObject& parent, const std::string& name, TextTag tag, const std::string& english,
-                 int fontSize, tx::Vec2 size, tx::Vec2 pos, tx::Color color = kWhite,
-                 tx::TextAnchor align = tx::TextAnchor::MiddleCenter) {
-  tx::Text* t = label(parent, name, english, fontSize, size, pos, color, align);
-  t->object().addComponent<UIWjTextTag>()->textTag = tag;
-  return t;
-}
-
-// A button on a face sprite ("buttons/green"), with an optional language-bound label.
-tx::Button* face(tx::SceneObject& parent, const std::string& name, const std::string& faceSprite,
-                 tx::Vec2 size, tx::Vec2 pos, tx::Vec2 anchor = {0.5f, 0.5f}) {
-  tx::SceneObject* obj = parent.createChild(name);
-  widgets::rect(*obj, size, pos, anchor);
-  auto* img = obj->addComponent<tx::Image>();
-  if (!faceSprite.empty()) img->setSprite(sprite(faceSprite));
-  return obj->addComponent<tx::Button>();
-}
-
-tx::Button* iconButton(tx::SceneObject& parent, const std::string& name, const std::string& faceSprite,
-                       const std::string& iconSprite, tx::Vec2 size, tx::Vec2 pos,
-                       tx::Vec2 anchor = {0.5f, 0.5f}) {
-  tx::Button* b = face(parent, name, faceSprite, size, pos, anchor);
-  picture(b->object(), "Icon", iconSprite, size * 0.7f, {});
-  return b;
-}
-
 // A highlight ring behind a button, shown while its panel is open.
 tx::SceneObject* highlight(tx::SceneObject& button, const std::string& name, tx::Vec2 size) {
-  tx::Image* glow = picture(button, name, "garage/highlight", size + tx::Vec2{16, 16}, {}, kGold);
-  glow->preserveAspect = false;
+  tx::Image* glow = widgets::stretched(button, name, "garage/highlight", size + tx::Vec2{16, 16}, {}, kGold);
   glow->object().transform().setSiblingIndex(0);
   glow->object().setActive(false);
   return &glow->object();
@@ -122,11 +53,9 @@ tx::SceneObject* highlight(tx::SceneObject& button, const std::string& name, tx:
 // A performance bar: its back and the fill image the garage sets (0..1).
 tx::Image* bar(tx::SceneObject& parent, const std::string& name, tx::Vec2 size, tx::Vec2 pos,
                tx::Color fillColour) {
-  tx::Image* back = picture(parent, name + "Back", "hud/bar_back", size, pos);
-  back->preserveAspect = false;
+  tx::Image* back = widgets::stretched(parent, name + "Back", "hud/bar_back", size, pos);
   tx::Image* fillImg =
-      picture(back->object(), name, "garage/bar_fill", size - tx::Vec2{4, 4}, {}, fillColour);
-  fillImg->preserveAspect = false;
+      widgets::stretched(back->object(), name, "garage/bar_fill", size - tx::Vec2{4, 4}, {}, fillColour);
   fillImg->type = tx::Image::Type::Filled;
   fillImg->fillMethod = tx::Image::FillMethod::Horizontal;
   fillImg->fillOrigin = tx::Image::Left;
@@ -135,7 +64,7 @@ tx::Image* bar(tx::SceneObject& parent, const std::string& name, tx::Vec2 size, 
 
 tx::Image* panelBack(tx::SceneObject& obj) {
   auto* img = obj.addComponent<tx::Image>();
-  img->setSprite(sprite("frames/panel"));
+  img->setSprite(widgets::sprite("frames/panel"));
   return img;
 }
 
@@ -144,60 +73,54 @@ const tx::Color kSpeedBar{0.98f, 0.45f, 0.2f, 1}, kBrakeBar{0.93f, 0.26f, 0.3f, 
 
 // --- top bar ----------------------------------------------------------------------------------------
 
-tx::Text* counter(tx::SceneObject& bar, const std::string& name, const std::string& icon, float x,
-                  tx::Ref<tx::Button>& buy, const std::string& buyName) {
-  tx::SceneObject* g = group(bar, name, {150, 40}, {x, 0});
-  tx::Image* back = widgets::image(*g, "Back", {150, 36}, {}, kStrip);
-  back->raycastTarget = false;
-  picture(*g, "Icon", "icons/" + icon, {34, 34}, {-58, 0});
-  tx::Text* t = label(*g, "txt", "0", 20, {86, 32}, {-2, 0}, kGold);
-  buy = iconButton(*g, buyName, "buttons/green", "garage/plus", {32, 32}, {58, 0});
-  return t;
-}
-
 void buildTopBar(tx::SceneObject& ui, CarsView& view) {
-  tx::SceneObject* top = dock(ui, "TopBar", {0, 1}, {1, 1}, {0.5f, 1}, {0, 56}, {});
+  tx::SceneObject* top = widgets::dock(ui, "TopBar", {0, 1}, {1, 1}, {0.5f, 1}, {0, 56}, {});
   auto* strip = top->addComponent<tx::Image>();
   strip->setColor({0.03f, 0.04f, 0.07f, 0.55f});
   view.btnBack =
-      iconButton(*top, "btnBack", "buttons/grey", "icons/arrow_left", {64, 44}, {42, 0}, {0, 0.5f});
-  view.txtPlayerCoins = counter(*top, "Coins", "coin", -180, view.btnGetCoins, "btnGetCoins");
-  view.txtPlayerTickets = counter(*top, "Diamonds", "diamond", 0, view.btnGetDiamond, "btnGetDiamond");
-  view.txtPlayerNos = counter(*top, "Nos", "nitro", 180, view.btnGetNos, "btnGetNos");
-  view.txtPlayerCoins->object().name = "txtPlayerCoins";
-  view.txtPlayerTickets->object().name = "txtPlayerTickets";
-  view.txtPlayerNos->object().name = "txtPlayerNos";
-  view.btnSet = iconButton(*top, "btnSet", "buttons/grey", "icons/settings", {52, 44}, {-36, 0}, {1, 0.5f});
+      widgets::iconButton(*top, "btnBack", "buttons/grey", "icons/arrow_left", {64, 44}, {42, 0}, {0, 0.5f});
+  view.txtPlayerCoins =
+      topBarCounter(*top, "Coins", "coin", -180, "txtPlayerCoins", view.btnGetCoins, "btnGetCoins");
+  view.txtPlayerTickets =
+      topBarCounter(*top, "Diamonds", "diamond", 0, "txtPlayerTickets", view.btnGetDiamond, "btnGetDiamond");
+  view.txtPlayerNos = topBarCounter(*top, "Nos", "nitro", 180, "txtPlayerNos", view.btnGetNos, "btnGetNos");
+  view.btnSet =
+      widgets::iconButton(*top, "btnSet", "buttons/grey", "icons/settings", {52, 44}, {-36, 0}, {1, 0.5f});
   view.imgSetGL = highlight(view.btnSet->object(), "imgSetGL", {52, 44});
 }
 
 // --- car name, class, arrows, lock ------------------------------------------------------------------
 
 void buildCarHeader(tx::SceneObject& ui, CarsView& view) {
-  tx::SceneObject* holder = dock(ui, "CarNameDock", {0.5f, 1}, {0.5f, 1}, {0.5f, 0.5f}, {440, 64}, {0, -96});
-  tx::SceneObject* nameAndRate = group(*holder, "CarnameAndrate", {440, 64});
-  view.imgLevel = picture(*nameAndRate, "imgLevel", "badges/C", {56, 56}, {-180, 0});
-  view.txtCarName = label(*nameAndRate, "txtCarName", "", 30, {330, 50}, {30, 0});
+  tx::SceneObject* holder =
+      widgets::dock(ui, "CarNameDock", {0.5f, 1}, {0.5f, 1}, {0.5f, 0.5f}, {440, 64}, {0, -96});
+  tx::SceneObject* nameAndRate = widgets::group(*holder, "CarnameAndrate", {440, 64});
+  view.imgLevel = widgets::picture(*nameAndRate, "imgLevel", "badges/C", {56, 56}, {-180, 0});
+  view.txtCarName = widgets::label(*nameAndRate, "txtCarName", "", 30, {330, 50}, {30, 0});
   view.txtCarName->fontStyle = tx::FontStyle::Bold;
   for (const char* grade : {"C", "B", "A", "S", "SS", "SSS"})
-    view.carLevel.push_back(sprite(std::string("badges/") + grade));
+    view.carLevel.push_back(widgets::sprite(std::string("badges/") + grade));
 
-  view.btnPreCar = face(ui, "btnPreCar", "icons/arrow_left", {56, 56}, {-262, -96}, {0.5f, 1});
-  view.btnNextCar = face(ui, "btnNextCar", "icons/arrow_right", {56, 56}, {262, -96}, {0.5f, 1});
+  view.btnPreCar = widgets::faceButton(ui, "btnPreCar", "icons/arrow_left", {56, 56}, {-262, -96}, {0.5f, 1});
+  view.btnNextCar =
+      widgets::faceButton(ui, "btnNextCar", "icons/arrow_right", {56, 56}, {262, -96}, {0.5f, 1});
 
-  view.btnShowSign =
-      iconButton(ui, "btnShowSign", "buttons/orange", "garage/calendar", {64, 64}, {44, -104}, {0, 1});
-  tagged(view.btnShowSign->object(), "Label", TextTag::_7Days_gifts, "7 Days gifts", 12, {96, 18}, {0, -42});
+  view.btnShowSign = widgets::iconButton(ui, "btnShowSign", "buttons/orange", "garage/calendar", {64, 64},
+                                         {44, -104}, {0, 1});
+  widgets::tagged(view.btnShowSign->object(), "Label", TextTag::_7Days_gifts, "7 Days gifts", 12, {96, 18},
+                  {0, -42});
 
-  tx::SceneObject* lockDock = dock(ui, "LockDock", {0.5f, 0}, {0.5f, 0}, {0.5f, 0.5f}, {300, 110}, {0, 150});
-  tx::SceneObject* lock = group(*lockDock, "objLock", {300, 110});
+  tx::SceneObject* lockDock =
+      widgets::dock(ui, "LockDock", {0.5f, 0}, {0.5f, 0}, {0.5f, 0.5f}, {300, 110}, {0, 150});
+  tx::SceneObject* lock = widgets::group(*lockDock, "objLock", {300, 110});
   view.objLock = lock;
-  picture(*lock, "Lock", "icons/lock", {44, 44}, {0, 32});
-  view.btnBuyCar = face(*lock, "btnBuyCar", "buttons/orange", {230, 54}, {0, -18});
+  widgets::picture(*lock, "Lock", "icons/lock", {44, 44}, {0, 32});
+  view.btnBuyCar = widgets::faceButton(*lock, "btnBuyCar", "buttons/orange", {230, 54}, {0, -18});
   tx::SceneObject& buy = view.btnBuyCar->object();
-  tagged(buy, "Label", TextTag::Unlock, "Unlock", 20, {100, 40}, {-56, 0});
-  view.ConisOrDia.push_back(picture(buy, "imgPrice", "icons/coin", {30, 30}, {18, 0}));
-  view.txtCarCoin = label(buy, "txtCarCoin", "", 20, {80, 40}, {72, 0}, kWhite, tx::TextAnchor::MiddleLeft);
+  widgets::tagged(buy, "Label", TextTag::Unlock, "Unlock", 20, {100, 40}, {-56, 0});
+  view.ConisOrDia.push_back(widgets::picture(buy, "imgPrice", "icons/coin", {30, 30}, {18, 0}));
+  view.txtCarCoin =
+      widgets::label(buy, "txtCarCoin", "", 20, {80, 40}, {72, 0}, kWhite, tx::TextAnchor::MiddleLeft);
 }
 
 // --- info panel -------------------------------------------------------------------------------------
@@ -214,21 +137,23 @@ const Stat kStats[4] = {{"Speed", TextTag::Speed, "Speed", kSpeedBar},
                         {"Acc", TextTag::Acc, "Acc", kAccBar}};
 
 void buildInfoPanel(tx::SceneObject& ui, CarsView& view) {
-  tx::SceneObject* holder = dock(ui, "InfoDock", {0, 0.5f}, {0, 0.5f}, {0.5f, 0.5f}, {228, 196}, {126, -44});
-  tx::SceneObject* info = group(*holder, "imgCarInfo", {228, 196});
+  tx::SceneObject* holder =
+      widgets::dock(ui, "InfoDock", {0, 0.5f}, {0, 0.5f}, {0.5f, 0.5f}, {228, 196}, {126, -44});
+  tx::SceneObject* info = widgets::group(*holder, "imgCarInfo", {228, 196});
   panelBack(*info);
   view.imgCarInfo = info;
-  view.imgCarInfoToPos = group(*holder, "imgCarInfoToPos", {1, 1}, {0, 26});
+  view.imgCarInfoToPos = widgets::group(*holder, "imgCarInfoToPos", {1, 1}, {0, 26});
   tx::Ref<tx::Image>* bars[4] = {&view.imgSpeed, &view.imgBrake, &view.imgFuel, &view.imgAcc};
   tx::Ref<tx::Text>* values[4] = {&view.txtMaxSpeed, &view.txtBrake, &view.txtMaxFuel, &view.txtAcc};
   const char* valueNames[4] = {"txtMaxSpeed", "txtBrake", "txtMaxFuel", "txtAcc"};
   const char* barNames[4] = {"imgSpeed", "imgBrake", "imgFuel", "imgAcc"};
   for (int i = 0; i < 4; ++i) {
     const float y = 66.0f - 44.0f * static_cast<float>(i);
-    tx::SceneObject* row = group(*info, kStats[i].name, {208, 40}, {0, y});
-    tagged(*row, "Label", kStats[i].tag, kStats[i].english, 15, {100, 18}, {-54, 10}, kGrey,
-           tx::TextAnchor::MiddleLeft);
-    *values[i] = label(*row, valueNames[i], "", 15, {90, 18}, {56, 10}, kWhite, tx::TextAnchor::MiddleRight);
+    tx::SceneObject* row = widgets::group(*info, kStats[i].name, {208, 40}, {0, y});
+    widgets::tagged(*row, "Label", kStats[i].tag, kStats[i].english, 15, {100, 18}, {-54, 10}, kGrey,
+                    tx::TextAnchor::MiddleLeft);
+    *values[i] =
+        widgets::label(*row, valueNames[i], "", 15, {90, 18}, {56, 10}, kWhite, tx::TextAnchor::MiddleRight);
     *bars[i] = bar(*row, barNames[i], {200, 12}, {0, -9}, kStats[i].colour);
   }
 }
@@ -236,11 +161,12 @@ void buildInfoPanel(tx::SceneObject& ui, CarsView& view) {
 // --- upgrade panel ----------------------------------------------------------------------------------
 
 void buildUpgradePanel(tx::SceneObject& ui, CarsView& view) {
-  tx::SceneObject* holder = dock(ui, "UpgradeDock", {1, 0}, {1, 0}, {0.5f, 0.5f}, {390, 220}, {-206, 192});
-  tx::SceneObject* up = group(*holder, "imgUp", {390, 220});
+  tx::SceneObject* holder =
+      widgets::dock(ui, "UpgradeDock", {1, 0}, {1, 0}, {0.5f, 0.5f}, {390, 220}, {-206, 192});
+  tx::SceneObject* up = widgets::group(*holder, "imgUp", {390, 220});
   panelBack(*up);
   view.imgUp = up;
-  tagged(*up, "Title", TextTag::Upgrade, "Upgrade", 18, {200, 22}, {0, 94}, kGold);
+  widgets::tagged(*up, "Title", TextTag::Upgrade, "Upgrade", 18, {200, 22}, {0, 94}, kGold);
   struct Row {
     tx::Ref<tx::Image>* bar;
     tx::Ref<tx::Text>*current, *next, *price;
@@ -281,20 +207,21 @@ void buildUpgradePanel(tx::SceneObject& ui, CarsView& view) {
   for (int i = 0; i < 4; ++i) {
     const Row& r = rows[i];
     const float y = 56.0f - 44.0f * static_cast<float>(i);
-    tx::SceneObject* row = group(*up, kStats[i].name, {370, 40}, {0, y});
-    tagged(*row, "Label", kStats[i].tag, kStats[i].english, 14, {70, 18}, {-146, 9}, kGrey,
-           tx::TextAnchor::MiddleLeft);
+    tx::SceneObject* row = widgets::group(*up, kStats[i].name, {370, 40}, {0, y});
+    widgets::tagged(*row, "Label", kStats[i].tag, kStats[i].english, 14, {70, 18}, {-146, 9}, kGrey,
+                    tx::TextAnchor::MiddleLeft);
     *r.bar = bar(*row, r.names[0], {120, 10}, {-118, -10}, kStats[i].colour);
-    *r.current = label(*row, r.names[1], "", 14, {62, 18}, {-26, 9}, kWhite, tx::TextAnchor::MiddleRight);
-    picture(*row, "Arrow", "icons/arrow_right", {14, 14}, {12, 9}, kGold);
-    *r.next = label(*row, r.names[2], "", 14, {62, 18}, {50, 9}, kGold, tx::TextAnchor::MiddleLeft);
-    *r.button = face(*row, r.names[5], "buttons/green", {104, 36}, {128, 0});
+    *r.current =
+        widgets::label(*row, r.names[1], "", 14, {62, 18}, {-26, 9}, kWhite, tx::TextAnchor::MiddleRight);
+    widgets::picture(*row, "Arrow", "icons/arrow_right", {14, 14}, {12, 9}, kGold);
+    *r.next = widgets::label(*row, r.names[2], "", 14, {62, 18}, {50, 9}, kGold, tx::TextAnchor::MiddleLeft);
+    *r.button = widgets::faceButton(*row, r.names[5], "buttons/green", {104, 36}, {128, 0});
     tx::SceneObject& b = (*r.button)->object();
     // The currency icon takes its sprite's size; the holder scales it to the row.
-    tx::SceneObject* iconHolder = group(b, "Price", {64, 64}, {-32, 0});
+    tx::SceneObject* iconHolder = widgets::group(b, "Price", {64, 64}, {-32, 0});
     iconHolder->transform().setLocalScale({0.42f, 0.42f, 1});
-    *r.icon = picture(*iconHolder, r.names[4], "icons/coin", {64, 64}, {});
-    *r.price = label(b, r.names[3], "", 15, {62, 30}, {20, 0}, kWhite, tx::TextAnchor::MiddleLeft);
+    *r.icon = widgets::picture(*iconHolder, r.names[4], "icons/coin", {64, 64}, {});
+    *r.price = widgets::label(b, r.names[3], "", 15, {62, 30}, {20, 0}, kWhite, tx::TextAnchor::MiddleLeft);
   }
   up->setActive(false);
 }
@@ -302,27 +229,30 @@ void buildUpgradePanel(tx::SceneObject& ui, CarsView& view) {
 // --- paint panel --------------------------------------------------------------------------------------
 
 void buildPaintPanel(tx::SceneObject& ui, CarsView& view) {
-  tx::SceneObject* holder = dock(ui, "PaintDock", {0, 0.5f}, {0, 0.5f}, {0.5f, 0.5f}, {276, 226}, {150, -36});
-  tx::SceneObject* panel = group(*holder, "imgColor", {276, 226});
+  tx::SceneObject* holder =
+      widgets::dock(ui, "PaintDock", {0, 0.5f}, {0, 0.5f}, {0.5f, 0.5f}, {276, 226}, {150, -36});
+  tx::SceneObject* panel = widgets::group(*holder, "imgColor", {276, 226});
   panelBack(*panel);
   view.imgColor = panel;
-  tagged(*panel, "Title", TextTag::Paint, "Paint", 18, {200, 22}, {0, 92}, kGold);
+  widgets::tagged(*panel, "Title", TextTag::Paint, "Paint", 18, {200, 22}, {0, 92}, kGold);
   for (int i = 0; i < Car::ColorCount; ++i) {
     const float x = -104.0f + 52.0f * static_cast<float>(i % 5),
                 y = 46.0f - 58.0f * static_cast<float>(i / 5);
-    tx::Button* swatch = face(*panel, "btnColor" + std::to_string(i), "garage/swatch", {44, 44}, {x, y});
+    tx::Button* swatch =
+        widgets::faceButton(*panel, "btnColor" + std::to_string(i), "garage/swatch", {44, 44}, {x, y});
     swatch->object().getComponent<tx::Image>()->setColor(kSwatches[i]);
     swatch->tintTransition = false;  // the swatch's colour is the paint it offers
     view.btnColors.push_back(swatch);
     // Shown on the colours that are unlocked: a tick, "free to use".
-    tx::Image* tick = picture(swatch->object(), "imgColorlocked", "icons/check", {22, 22}, {15, -15});
+    tx::Image* tick =
+        widgets::picture(swatch->object(), "imgColorlocked", "icons/check", {22, 22}, {15, -15});
     view.imgColorlocked.push_back(tick);
   }
-  view.btnApplyColor = face(*panel, "btnApplyColor", "buttons/green", {180, 48}, {0, -78});
+  view.btnApplyColor = widgets::faceButton(*panel, "btnApplyColor", "buttons/green", {180, 48}, {0, -78});
   tx::SceneObject& apply = view.btnApplyColor->object();
-  tagged(apply, "Label", TextTag::Use_it, "Use it", 18, {80, 36}, {-42, 0});
-  picture(apply, "Coin", "icons/coin", {26, 26}, {14, 0});
-  label(apply, "Price", std::to_string(CarsView::kColorPrice), 18, {60, 36}, {56, 0}, kWhite);
+  widgets::tagged(apply, "Label", TextTag::Use_it, "Use it", 18, {80, 36}, {-42, 0});
+  widgets::picture(apply, "Coin", "icons/coin", {26, 26}, {14, 0});
+  widgets::label(apply, "Price", std::to_string(CarsView::kColorPrice), 18, {60, 36}, {56, 0}, kWhite);
   panel->setActive(false);
 }
 
@@ -331,29 +261,35 @@ void buildPaintPanel(tx::SceneObject& ui, CarsView& view) {
 constexpr float kDockLabelY = -33;  // under its button, from the button's centre
 
 void buildBottomBar(tx::SceneObject& ui, CarsView& view) {
-  tx::SceneObject* holder = dock(ui, "BottomDock", {0, 0}, {1, 0}, {0.5f, 0}, {0, 78}, {});
-  tx::SceneObject* bottom = dock(*holder, "Bottom", {0, 0}, {1, 1}, {0.5f, 0.5f}, {}, {});
+  tx::SceneObject* holder = widgets::dock(ui, "BottomDock", {0, 0}, {1, 0}, {0.5f, 0}, {0, 78}, {});
+  tx::SceneObject* bottom = widgets::dock(*holder, "Bottom", {0, 0}, {1, 1}, {0.5f, 0.5f}, {}, {});
   auto* strip = bottom->addComponent<tx::Image>();
   strip->setColor({0.03f, 0.04f, 0.07f, 0.5f});
   strip->raycastTarget = false;
 
   // The buttons sit high in the strip so their labels keep clear of the window's bottom edge.
-  view.btnUp = iconButton(*bottom, "btnUp", "buttons/blue", "garage/wrench", {62, 56}, {46, 10}, {0, 0.5f});
-  tagged(view.btnUp->object(), "Label", TextTag::Upgrade, "Upgrade", 12, {90, 16}, {0, kDockLabelY});
+  view.btnUp =
+      widgets::iconButton(*bottom, "btnUp", "buttons/blue", "garage/wrench", {62, 56}, {46, 10}, {0, 0.5f});
+  widgets::tagged(view.btnUp->object(), "Label", TextTag::Upgrade, "Upgrade", 12, {90, 16}, {0, kDockLabelY});
   view.imgUpGL = highlight(view.btnUp->object(), "imgUpGL", {62, 56});
-  view.btnColor =
-      iconButton(*bottom, "btnColor", "buttons/blue", "garage/paint", {62, 56}, {122, 10}, {0, 0.5f});
-  tagged(view.btnColor->object(), "Label", TextTag::Paint, "Paint", 12, {90, 16}, {0, kDockLabelY});
+  view.btnColor = widgets::iconButton(*bottom, "btnColor", "buttons/blue", "garage/paint", {62, 56},
+                                      {122, 10}, {0, 0.5f});
+  widgets::tagged(view.btnColor->object(), "Label", TextTag::Paint, "Paint", 12, {90, 16}, {0, kDockLabelY});
   view.imgColorGL = highlight(view.btnColor->object(), "imgColorGL", {62, 56});
 
-  view.btnGetFree = iconButton(*bottom, "btnGetFree", "buttons/orange", "garage/video", {62, 56}, {-84, 10});
-  tagged(view.btnGetFree->object(), "Label", TextTag::FreeCoin, "Free Coin", 12, {90, 16}, {0, kDockLabelY});
-  view.btnBonus = iconButton(*bottom, "btnBonus", "buttons/orange", "garage/wheel", {62, 56}, {-8, 10});
-  tagged(view.btnBonus->object(), "Label", TextTag::Lucky_Draw, "Lucky Draw", 12, {90, 16}, {0, kDockLabelY});
-  view.btnLevel = iconButton(*bottom, "btnLevel", "buttons/grey", "garage/trophy", {62, 56}, {68, 10});
+  view.btnGetFree =
+      widgets::iconButton(*bottom, "btnGetFree", "buttons/orange", "garage/video", {62, 56}, {-84, 10});
+  widgets::tagged(view.btnGetFree->object(), "Label", TextTag::FreeCoin, "Free Coin", 12, {90, 16},
+                  {0, kDockLabelY});
+  view.btnBonus =
+      widgets::iconButton(*bottom, "btnBonus", "buttons/orange", "garage/wheel", {62, 56}, {-8, 10});
+  widgets::tagged(view.btnBonus->object(), "Label", TextTag::Lucky_Draw, "Lucky Draw", 12, {90, 16},
+                  {0, kDockLabelY});
+  view.btnLevel =
+      widgets::iconButton(*bottom, "btnLevel", "buttons/grey", "garage/trophy", {62, 56}, {68, 10});
 
-  view.btnNext = face(*bottom, "btnNext", "buttons/green", {170, 62}, {-100, 2}, {1, 0.5f});
-  tagged(view.btnNext->object(), "Label", TextTag::PLAY, "PLAY", 28, {150, 50}, {})->fontStyle =
+  view.btnNext = widgets::faceButton(*bottom, "btnNext", "buttons/green", {170, 62}, {-100, 2}, {1, 0.5f});
+  widgets::tagged(view.btnNext->object(), "Label", TextTag::PLAY, "PLAY", 28, {150, 50}, {})->fontStyle =
       tx::FontStyle::Bold;
 }
 
@@ -372,31 +308,29 @@ void buildLottery(tx::SceneObject& root, tx::SceneObject& ui, CarsView& view) {
   tx::SceneObject* runner = root.createChild("Lottery");
   auto* bonus = runner->addComponent<Bonus>();
   // Below the top bar, which stays usable (its buttons are what a run disables).
-  tx::SceneObject* panel = dock(ui, "Bonus", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, -56}, {0, -28});
+  tx::SceneObject* panel = widgets::dock(ui, "Bonus", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, -56}, {0, -28});
   auto* dim = panel->addComponent<tx::Image>();
   dim->setColor({0, 0, 0, 0.72f});
   bonus->UiGameObject = panel;
-  tagged(*panel, "Title", TextTag::Lucky_Draw, "Lucky Draw", 28, {400, 40}, {0, 150}, kGold)->fontStyle =
-      tx::FontStyle::Bold;
-  tx::SceneObject* strip = group(*panel, "Strip", {854, 160}, {0, 20});
+  widgets::tagged(*panel, "Title", TextTag::Lucky_Draw, "Lucky Draw", 28, {400, 40}, {0, 150}, kGold)
+      ->fontStyle = tx::FontStyle::Bold;
+  tx::SceneObject* strip = widgets::group(*panel, "Strip", {854, 160}, {0, 20});
   for (int i = 0; i < 8; ++i) {
-    tx::Image* slot = widgets::image(*strip, "imgBonus" + std::to_string(i), {kPrizeWidth, 150},
-                                     {(static_cast<float>(i) - 3.0f) * kPrizeWidth, 0}, kClear);
-    slot->raycastTarget = false;
-    tx::Image* card = picture(slot->object(), "Card", "frames/panel", {170, 150}, {});
-    card->preserveAspect = false;
-    picture(slot->object(), "Image", kPrizes[i].icon, {76, 76}, {0, 14});
-    label(slot->object(), "Text", kPrizes[i].text, 24, {160, 30}, {0, -48}, kGold);
+    tx::Image* slot = widgets::stretched(*strip, "imgBonus" + std::to_string(i), "", {kPrizeWidth, 150},
+                                         {(static_cast<float>(i) - 3.0f) * kPrizeWidth, 0}, kClear);
+    widgets::stretched(slot->object(), "Card", "frames/panel", {170, 150}, {});
+    widgets::picture(slot->object(), "Image", kPrizes[i].icon, {76, 76}, {0, 14});
+    widgets::label(slot->object(), "Text", kPrizes[i].text, 24, {160, 30}, {0, -48}, kGold);
     bonus->imgBonus.push_back(slot);
   }
-  tx::Image* frame = picture(*strip, "Frame", "frames/frame", {178, 158}, {}, kGold);
-  frame->preserveAspect = false;
-  bonus->check = picture(*panel, "check", "icons/arrow_down", {40, 40}, {0, 118}, kGold);
-  bonus->btnStart = face(*panel, "btnStart", "buttons/green", {210, 56}, {0, -112});
+  widgets::stretched(*strip, "Frame", "frames/frame", {178, 158}, {}, kGold);
+  bonus->check = widgets::picture(*panel, "check", "icons/arrow_down", {40, 40}, {0, 118}, kGold);
+  bonus->btnStart = widgets::faceButton(*panel, "btnStart", "buttons/green", {210, 56}, {0, -112});
   tx::SceneObject& start = bonus->btnStart->object();
-  tagged(start, "Label", TextTag::START, "START", 22, {100, 40}, {-40, 0})->fontStyle = tx::FontStyle::Bold;
-  picture(start, "Diamond", "icons/diamond", {28, 28}, {36, 0});
-  label(start, "Price", std::to_string(Bonus::kPrice), 20, {40, 36}, {70, 0});
+  widgets::tagged(start, "Label", TextTag::START, "START", 22, {100, 40}, {-40, 0})->fontStyle =
+      tx::FontStyle::Bold;
+  widgets::picture(start, "Diamond", "icons/diamond", {28, 28}, {36, 0});
+  widgets::label(start, "Price", std::to_string(Bonus::kPrice), 20, {40, 36}, {70, 0});
   bonus->carviewBottom = view.Bottom;
   bonus->btnActives = {view.btnBack, view.btnGetCoins, view.btnGetDiamond, view.btnGetNos, view.btnSet};
   panel->setActive(false);
@@ -411,15 +345,15 @@ tx::SceneObject* rateTemplate() {
   widgets::fill(*root);
   root->addComponent<tx::Image>()->setColor({0, 0, 0, 0.6f});
   auto* rate = root->addComponent<RatePanel>();
-  tx::SceneObject* box = group(*root, "Box", {440, 230});
+  tx::SceneObject* box = widgets::group(*root, "Box", {440, 230});
   panelBack(*box);
-  picture(*box, "Stars", "icons/star", {40, 40}, {0, 72});
-  tagged(*box, "Text", TextTag::Rate_us_5_stars_if_you_like_this_game,
-         "Rate us 5 stars if you like this game!", 22, {400, 70}, {0, 16});
-  rate->btnRate = face(*box, "btnRate", "buttons/green", {170, 52}, {-96, -70});
-  tagged(rate->btnRate->object(), "Label", TextTag::OK, "OK", 22, {150, 40}, {});
-  rate->btnCanel = face(*box, "btnCanel", "buttons/red", {170, 52}, {96, -70});
-  tagged(rate->btnCanel->object(), "Label", TextTag::Cancel, "Cancel", 22, {150, 40}, {});
+  widgets::picture(*box, "Stars", "icons/star", {40, 40}, {0, 72});
+  widgets::tagged(*box, "Text", TextTag::Rate_us_5_stars_if_you_like_this_game,
+                  "Rate us 5 stars if you like this game!", 22, {400, 70}, {0, 16});
+  rate->btnRate = widgets::faceButton(*box, "btnRate", "buttons/green", {170, 52}, {-96, -70});
+  widgets::tagged(rate->btnRate->object(), "Label", TextTag::OK, "OK", 22, {150, 40}, {});
+  rate->btnCanel = widgets::faceButton(*box, "btnCanel", "buttons/red", {170, 52}, {96, -70});
+  widgets::tagged(rate->btnCanel->object(), "Label", TextTag::Cancel, "Cancel", 22, {150, 40}, {});
   return root;
 }
 
@@ -531,8 +465,8 @@ tx::SceneObject* buildGaragePanel(tx::SceneObject& canvas, tx::Scene& scene) {
   view->dragCamera = drag;
   view->CarPos = scene.find("Turntable/CarPos");
   view->cheku = kReflectionMap;
-  view->coin = sprite("icons/coin");
-  view->dia = sprite("icons/diamond");
+  view->coin = widgets::sprite("icons/coin");
+  view->dia = widgets::sprite("icons/diamond");
 
   buildTopBar(*ui, *view);
   buildCarHeader(*ui, *view);

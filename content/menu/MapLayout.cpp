@@ -7,6 +7,7 @@
 #include <string>
 
 #include "content/menu/MenuLayouts.h"
+#include "content/menu/TopBarCounter.h"
 #include "content/ui/Widgets.h"
 #include "engine/assets/ResourceStore.h"
 #include "engine/core/Log.h"
@@ -24,7 +25,6 @@ namespace {
 const tx::Color kWhite = tx::Color::white();
 const tx::Color kGold{1.0f, 0.84f, 0.3f, 1.0f};
 const tx::Color kSoft{0.72f, 0.76f, 0.84f, 1.0f};
-const tx::Color kStrip{0.04f, 0.05f, 0.08f, 0.72f};
 const tx::Color kBackdrop{0.07f, 0.09f, 0.14f, 1.0f};
 const tx::Color kDim{0.0f, 0.0f, 0.0f, 0.62f};
 const tx::Color kClear{0, 0, 0, 0};
@@ -48,69 +48,13 @@ const tx::Vec2 kExamCentre{240, -13};
 constexpr int kStars = 3;
 constexpr int kExamLines = 3;
 
-std::shared_ptr<tx::Sprite> sprite(const std::string& name) {
-  return tx::ResourceStore::get().load<tx::Sprite>("sprites/" + name);
-}
-
-tx::SceneObject* group(tx::SceneObject& parent, const std::string& name, tx::Vec2 size, tx::Vec2 pos = {},
-                       tx::Vec2 anchor = {0.5f, 0.5f}) {
-  tx::SceneObject* obj = parent.createChild(name);
-  widgets::rect(*obj, size, pos, anchor);
-  return obj;
-}
-
-tx::Image* picture(tx::SceneObject& parent, const std::string& name, const std::string& spriteName,
-                   tx::Vec2 size, tx::Vec2 pos, tx::Color color = kWhite) {
-  tx::Image* img = widgets::image(parent, name, size, pos, color);
-  if (!spriteName.empty()) img->setSprite(sprite(spriteName));
-  img->preserveAspect = true;
-  img->raycastTarget = false;
-  return img;
-}
-
-tx::Text* label(tx::SceneObject& parent, const std::string& name, const std::string& text, int fontSize,
-                tx::Vec2 size, tx::Vec2 pos, tx::Color color = kWhite,
-                tx::TextAnchor align = tx::TextAnchor::MiddleCenter) {
-  tx::Text* t = widgets::text(parent, name, text, fontSize, size, pos, color);
-  t->alignment = align;
-  return t;
-}
-
-// A label that follows the chosen language; `english` shows until the texts are read.
-tx::Text* tagged(tx::SceneObject& parent, const std::string& name, TextTag tag, const std::string& english,
-                 int fontSize, tx::Vec2 size, tx::Vec2 pos, tx::Color color = kWhite) {
-  tx::Text* t = label(parent, name, english, fontSize, size, pos, color);
-  t->object().addComponent<UIWjTextTag>()->textTag = tag;
-  return t;
-}
-
-tx::Button* face(tx::SceneObject& parent, const std::string& name, const std::string& faceSprite,
-                 tx::Vec2 size, tx::Vec2 pos, tx::Vec2 anchor = {0.5f, 0.5f}) {
-  tx::SceneObject* obj = group(parent, name, size, pos, anchor);
-  obj->addComponent<tx::Image>()->setSprite(sprite(faceSprite));
-  return obj->addComponent<tx::Button>();
-}
-
-tx::Button* iconButton(tx::SceneObject& parent, const std::string& name, const std::string& faceSprite,
-                       const std::string& iconSprite, tx::Vec2 size, tx::Vec2 pos,
-                       tx::Vec2 anchor = {0.5f, 0.5f}) {
-  tx::Button* b = face(parent, name, faceSprite, size, pos, anchor);
-  picture(b->object(), "Icon", iconSprite, size * 0.7f, {});
-  return b;
-}
-
+// The map's buttons carry their label inset from the face, a little high.
 tx::Button* textButton(tx::SceneObject& parent, const std::string& name, const std::string& faceSprite,
                        TextTag tag, const std::string& english, int fontSize, tx::Vec2 size, tx::Vec2 pos,
                        tx::Vec2 anchor = {0.5f, 0.5f}) {
-  tx::Button* b = face(parent, name, faceSprite, size, pos, anchor);
-  tagged(b->object(), "Label", tag, english, fontSize, size - tx::Vec2{16, 8}, {0, 2});
+  tx::Button* b = widgets::faceButton(parent, name, faceSprite, size, pos, anchor);
+  widgets::tagged(b->object(), "Label", tag, english, fontSize, size - tx::Vec2{16, 8}, {0, 2});
   return b;
-}
-
-tx::SceneObject* panelBack(tx::SceneObject& parent, const std::string& name, tx::Vec2 size, tx::Vec2 pos) {
-  tx::Image* back = picture(parent, name, "frames/panel", size, pos);
-  back->preserveAspect = false;
-  return &back->object();
 }
 
 // --- what the table asks for -------------------------------------------------------------------------
@@ -144,41 +88,27 @@ Career readCareer() {
 
 // --- top bar, bottom buttons ---------------------------------------------------------------------------
 
-tx::Text* counter(tx::SceneObject& bar, const std::string& name, const std::string& icon, float x,
-                  tx::Ref<tx::Button>& buy, const std::string& buyName, const std::string& textName) {
-  tx::SceneObject* g = group(bar, name, {150, 40}, {x, 0});
-  widgets::image(*g, "Back", {150, 36}, {}, kStrip)->raycastTarget = false;
-  picture(*g, "Icon", "icons/" + icon, {34, 34}, {-58, 0});
-  tx::Text* t = label(*g, textName, "0", 20, {86, 32}, {-2, 0}, kGold);
-  buy = iconButton(*g, buyName, "buttons/green", "garage/plus", {32, 32}, {58, 0});
-  return t;
-}
-
 void buildTopBar(tx::SceneObject& ui, MapView& view) {
-  tx::SceneObject* top = group(ui, "TopBar", {0, 56}, {}, {0.5f, 1});
-  auto* rt = top->getComponent<tx::RectTransform>();
-  rt->setAnchors({0, 1}, {1, 1});
-  rt->setPivot({0.5f, 1});
-  rt->setAnchoredPosition({0, 0});
+  tx::SceneObject* top = widgets::dock(ui, "TopBar", {0, 1}, {1, 1}, {0.5f, 1}, {0, 56}, {});
   top->addComponent<tx::Image>()->setColor({0.03f, 0.04f, 0.07f, 0.55f});
   view.btnBack =
-      iconButton(*top, "btnBack", "buttons/grey", "icons/arrow_left", {64, 44}, {42, 0}, {0, 0.5f});
+      widgets::iconButton(*top, "btnBack", "buttons/grey", "icons/arrow_left", {64, 44}, {42, 0}, {0, 0.5f});
   view.txtPlayerCoins =
-      counter(*top, "Coins", "coin", -180, view.btnGetCoins, "btnGetCoins", "txtPlayerCoins");
+      topBarCounter(*top, "Coins", "coin", -180, "txtPlayerCoins", view.btnGetCoins, "btnGetCoins");
   view.txtPlayerTickets =
-      counter(*top, "Diamonds", "diamond", 0, view.btnGetDiamond, "btnGetDiamond", "txtPlayerTickets");
-  view.txtPlayerNos = counter(*top, "Nos", "nitro", 180, view.btnGetNos, "btnGetNos", "txtPlayerNos");
+      topBarCounter(*top, "Diamonds", "diamond", 0, "txtPlayerTickets", view.btnGetDiamond, "btnGetDiamond");
+  view.txtPlayerNos = topBarCounter(*top, "Nos", "nitro", 180, "txtPlayerNos", view.btnGetNos, "btnGetNos");
   view.btnLevel =
-      iconButton(*top, "btnLevel", "buttons/grey", "garage/trophy", {52, 44}, {-36, 0}, {1, 0.5f});
+      widgets::iconButton(*top, "btnLevel", "buttons/grey", "garage/trophy", {52, 44}, {-36, 0}, {1, 0.5f});
   view.btnRank =
-      iconButton(*top, "btnRank", "buttons/grey", "map/leaderboard", {52, 44}, {-96, 0}, {1, 0.5f});
+      widgets::iconButton(*top, "btnRank", "buttons/grey", "map/leaderboard", {52, 44}, {-96, 0}, {1, 0.5f});
 }
 
 void buildBottom(tx::SceneObject& ui, MapView& view) {
-  view.btnGetFree = face(ui, "btnGetFree", "buttons/orange", {176, 52}, {100, 34}, {0, 0});
+  view.btnGetFree = widgets::faceButton(ui, "btnGetFree", "buttons/orange", {176, 52}, {100, 34}, {0, 0});
   tx::SceneObject& free = view.btnGetFree->object();
-  picture(free, "Icon", "garage/video", {34, 34}, {-60, 2});
-  tagged(free, "Label", TextTag::FreeCoin, "Free Coins", 17, {110, 40}, {18, 2});
+  widgets::picture(free, "Icon", "garage/video", {34, 34}, {-60, 2});
+  widgets::tagged(free, "Label", TextTag::FreeCoin, "Free Coins", 17, {110, 40}, {18, 2});
   view.btnPlay =
       textButton(ui, "btnPlay", "buttons/green", TextTag::PLAY, "PLAY", 26, {200, 58}, {-112, 36}, {1, 0});
 }
@@ -187,73 +117,73 @@ void buildBottom(tx::SceneObject& ui, MapView& view) {
 
 MapSelelct* buildCard(tx::SceneObject& grid, const std::string& name, tx::Vec2 pos,
                       const std::shared_ptr<tx::Sprite>& bright, const std::shared_ptr<tx::Sprite>& dark) {
-  tx::SceneObject* obj = group(grid, name, kCard, pos);
+  tx::SceneObject* obj = widgets::group(grid, name, kCard, pos);
   auto* back = obj->addComponent<tx::Image>();
-  back->setSprite(sprite("frames/panel"));
+  back->setSprite(widgets::sprite("frames/panel"));
   back->raycastTarget = false;
   auto* card = obj->addComponent<MapSelelct>();
   obj->addComponent<tx::BoxCollider>();  // sized to the card when it is filled
   card->brightStar = bright;
   card->darkStar = dark;
-  card->mapSprite = picture(*obj, "mapSprite", "", {136, 64}, {0, 31});
-  card->mapName = label(*obj, "mapName", "", 16, {140, 20}, {0, -14});
+  card->mapSprite = widgets::picture(*obj, "mapSprite", "", {136, 64}, {0, 31});
+  card->mapName = widgets::label(*obj, "mapName", "", 16, {140, 20}, {0, -14});
   card->mapName->fontStyle = tx::FontStyle::Bold;
-  card->modeName = label(*obj, "modeName", "", 12, {140, 16}, {0, -31}, kSoft);
+  card->modeName = widgets::label(*obj, "modeName", "", 12, {140, 16}, {0, -31}, kSoft);
 
-  tx::SceneObject* open = group(*obj, "UnLocked", kCard);
+  tx::SceneObject* open = widgets::group(*obj, "UnLocked", kCard);
   for (int i = 0; i < kStars; ++i)
-    card->stars.push_back(picture(*open, "Star" + std::to_string(i), "icons/star_dark", {16, 16},
-                                  {-57.0f + 17.0f * static_cast<float>(i), -52}));
+    card->stars.push_back(widgets::picture(*open, "Star" + std::to_string(i), "icons/star_dark", {16, 16},
+                                           {-57.0f + 17.0f * static_cast<float>(i), -52}));
   card->txtBestTime =
-      label(*open, "txtBestTime", "", 12, {70, 16}, {34, -52}, kGold, tx::TextAnchor::MiddleRight);
-  picture(card->txtBestTime->object(), "Clock", "hud/clock", {14, 14}, {-44, 0});
+      widgets::label(*open, "txtBestTime", "", 12, {70, 16}, {34, -52}, kGold, tx::TextAnchor::MiddleRight);
+  widgets::picture(card->txtBestTime->object(), "Clock", "hud/clock", {14, 14}, {-44, 0});
   card->UnLocked = open;
 
-  tx::Image* shut = widgets::image(*obj, "Locked", kCard - tx::Vec2{8, 8}, {}, kDim);
-  shut->raycastTarget = false;
-  picture(shut->object(), "Lock", "icons/lock", {40, 40}, {0, 31});
+  tx::Image* shut = widgets::stretched(*obj, "Locked", "", kCard - tx::Vec2{8, 8}, {}, kDim);
+  widgets::picture(shut->object(), "Lock", "icons/lock", {40, 40}, {0, 31});
   card->Locked = &shut->object();
   return card;
 }
 
 void buildExamBlock(tx::SceneObject& page, EpisodeSelect& es) {
-  tx::SceneObject* block = panelBack(page, "Exam", kExam, kExamCentre);
-  es.examlevelname = label(*block, "examlevelname", "", 18, {236, 24}, {0, 124}, kGold);
+  tx::SceneObject* block = &widgets::stretched(page, "Exam", "frames/panel", kExam, kExamCentre)->object();
+  es.examlevelname = widgets::label(*block, "examlevelname", "", 18, {236, 24}, {0, 124}, kGold);
   es.examlevelname->fontStyle = tx::FontStyle::Bold;
-  es.examscene = picture(*block, "examscene", "", {236, 112}, {0, 54});
-  es.examscenename = label(*block, "examscenename", "", 13, {236, 18}, {0, -12}, kSoft);
+  es.examscene = widgets::picture(*block, "examscene", "", {236, 112}, {0, 54});
+  es.examscenename = widgets::label(*block, "examscenename", "", 13, {236, 18}, {0, -12}, kSoft);
   for (int i = 0; i < kExamLines; ++i) {
-    tx::Text* line = label(*block, "txtdes" + std::to_string(i), "", 12, {236, 32},
-                           {0, -38.0f - 30.0f * static_cast<float>(i)}, kWhite, tx::TextAnchor::MiddleLeft);
+    tx::Text* line =
+        widgets::label(*block, "txtdes" + std::to_string(i), "", 12, {236, 32},
+                       {0, -38.0f - 30.0f * static_cast<float>(i)}, kWhite, tx::TextAnchor::MiddleLeft);
     es.txtdess.push_back(line);
   }
-  tx::SceneObject* fee = group(*block, "Fee", {236, 30}, {0, -127});
-  tagged(*fee, "Label", TextTag::Cost, "Cost", 15, {80, 26}, {-70, 0}, kSoft);
+  tx::SceneObject* fee = widgets::group(*block, "Fee", {236, 30}, {0, -127});
+  widgets::tagged(*fee, "Label", TextTag::Cost, "Cost", 15, {80, 26}, {-70, 0}, kSoft);
   es.txtexamprice =
-      label(*fee, "txtexamprice", "", 18, {90, 26}, {10, 0}, kGold, tx::TextAnchor::MiddleRight);
-  es.imgexamprice = picture(*fee, "imgexamprice", "icons/coin", {26, 26}, {74, 0});
+      widgets::label(*fee, "txtexamprice", "", 18, {90, 26}, {10, 0}, kGold, tx::TextAnchor::MiddleRight);
+  es.imgexamprice = widgets::picture(*fee, "imgexamprice", "icons/coin", {26, 26}, {74, 0});
 }
 
 void buildLockedEpisode(tx::SceneObject& page, EpisodeSelect& es) {
-  tx::SceneObject* shut = panelBack(page, "Locked", kGrid, kGridCentre);
-  picture(*shut, "Lock", "icons/lock", {96, 96}, {0, 46});
-  tagged(*shut, "Title", TextTag::Locked, "Locked", 30, {400, 40}, {0, -24});
-  tagged(*shut, "Hint", TextTag::Unlock_Episode, "Unlock Episode", 18, {300, 26}, {0, -70}, kSoft);
-  picture(*shut, "Arrow", "icons/arrow_right", {34, 34}, {200, -70}, kGold);
+  tx::SceneObject* shut = &widgets::stretched(page, "Locked", "frames/panel", kGrid, kGridCentre)->object();
+  widgets::picture(*shut, "Lock", "icons/lock", {96, 96}, {0, 46});
+  widgets::tagged(*shut, "Title", TextTag::Locked, "Locked", 30, {400, 40}, {0, -24});
+  widgets::tagged(*shut, "Hint", TextTag::Unlock_Episode, "Unlock Episode", 18, {300, 26}, {0, -70}, kSoft);
+  widgets::picture(*shut, "Arrow", "icons/arrow_right", {34, 34}, {200, -70}, kGold);
   es.Locked = shut;
 }
 
 void buildPage(tx::SceneObject& rest, int pageIndex, int episode, int cards, MapView& view) {
-  tx::SceneObject* page = group(rest, "Episode" + std::to_string(episode), {kPageWidth, kPageHeight},
-                                {kPageWidth * static_cast<float>(pageIndex - 1), 0});
+  tx::SceneObject* page = widgets::group(rest, "Episode" + std::to_string(episode), {kPageWidth, kPageHeight},
+                                         {kPageWidth * static_cast<float>(pageIndex - 1), 0});
   auto* es = page->addComponent<EpisodeSelect>();
   es->index = episode;
-  es->episodeName = label(*page, "episodeName", "", 24, {600, 30}, {0, 150});
+  es->episodeName = widgets::label(*page, "episodeName", "", 24, {600, 30}, {0, 150});
   es->episodeName->fontStyle = tx::FontStyle::Bold;
 
-  tx::SceneObject* grid = group(*page, "UnLocked", kGrid, kGridCentre);
+  tx::SceneObject* grid = widgets::group(*page, "UnLocked", kGrid, kGridCentre);
   es->UnLocked = grid;
-  auto bright = sprite("icons/star"), dark = sprite("icons/star_dark");
+  auto bright = widgets::sprite("icons/star"), dark = widgets::sprite("icons/star_dark");
   for (int i = 0; i < cards; ++i) {
     const tx::Vec2 at{kFirstCard.x + kCardStepX * static_cast<float>(i % kCardsPerRow),
                       kFirstCard.y - kCardStepY * static_cast<float>(i / kCardsPerRow)};
@@ -261,8 +191,7 @@ void buildPage(tx::SceneObject& rest, int pageIndex, int episode, int cards, Map
     es->maps.push_back(buildCard(*grid, "Episode" + std::to_string(episode) + "Map" + std::to_string(i),
                                  at - kGridCentre, bright, dark));
   }
-  tx::Image* frame = picture(*grid, "currentSelect", "frames/frame", kCard + tx::Vec2{12, 12}, {});
-  frame->preserveAspect = false;
+  tx::Image* frame = widgets::stretched(*grid, "currentSelect", "frames/frame", kCard + tx::Vec2{12, 12}, {});
   es->currentSelect = frame->rectTransform();
 
   buildLockedEpisode(*page, *es);
@@ -272,9 +201,9 @@ void buildPage(tx::SceneObject& rest, int pageIndex, int episode, int cards, Map
 }
 
 void buildCarousel(tx::SceneObject& ui, MapView& view, const Career& career) {
-  tx::SceneObject* rest = group(ui, "dontMove", {kPageWidth, kPageHeight}, {0, kCarouselY});
+  tx::SceneObject* rest = widgets::group(ui, "dontMove", {kPageWidth, kPageHeight}, {0, kCarouselY});
   view.dontMove = rest;
-  view.moveGo = group(*rest, "moveGo", {0, 0});
+  view.moveGo = widgets::group(*rest, "moveGo", {0, 0});
   // Page k holds episode k - 1 and page 0 the last episode: the current episode's page is its index + 1.
   for (int k = 0; k < career.episodes; ++k)
     buildPage(*rest, k, (k - 1 + career.episodes) % career.episodes, career.longestEpisode, view);
@@ -282,7 +211,7 @@ void buildCarousel(tx::SceneObject& ui, MapView& view, const Career& career) {
 
 // The touch area over the carousel, with the paging arrows the map camera's ray picks.
 void buildTouchArea(tx::SceneObject& root, tx::SceneObject& ui, MapView& view) {
-  tx::SceneObject* area = group(ui, "TouchMap", {0, kPageHeight});
+  tx::SceneObject* area = widgets::group(ui, "TouchMap", {0, kPageHeight});
   auto* rt = area->getComponent<tx::RectTransform>();
   rt->setAnchors({0, 0.5f}, {1, 0.5f});
   rt->setAnchoredPosition({0, kCarouselY});
@@ -290,10 +219,7 @@ void buildTouchArea(tx::SceneObject& root, tx::SceneObject& ui, MapView& view) {
   auto* touch = area->addComponent<TouchMap>();
 
   auto arrow = [&](const std::string& name, const std::string& art, float x, float anchorX) {
-    tx::Image* img = picture(*area, name, art, {60, 60}, {x, -13});
-    auto* at = img->object().getComponent<tx::RectTransform>();
-    at->setAnchors({anchorX, 0.5f}, {anchorX, 0.5f});
-    at->setAnchoredPosition({x, -13});
+    tx::Image* img = widgets::picture(*area, name, art, {60, 60}, {x, -13}, kWhite, {anchorX, 0.5f});
     img->object().addComponent<tx::BoxCollider>()->setSize({60, 60, 1});
     return img->object().addComponent<MyButton>();
   };
@@ -312,30 +238,32 @@ void buildTouchArea(tx::SceneObject& root, tx::SceneObject& ui, MapView& view) {
 // stand in episode order: page k holds episode k - 1, so its dot is the k - 1th from the left.
 void buildDots(tx::SceneObject& ui, MapView& view, int pages) {
   const float step = 24;
-  tx::SceneObject* dots = group(ui, "Dots", {step * static_cast<float>(pages), 20}, {0, 62}, {0.5f, 0});
+  tx::SceneObject* dots =
+      widgets::group(ui, "Dots", {step * static_cast<float>(pages), 20}, {0, 62}, {0.5f, 0});
   for (int k = 0; k < pages; ++k) {
     const int slot = (k - 1 + pages) % pages;
     const float x = step * (static_cast<float>(slot) - static_cast<float>(pages - 1) / 2);
     view.imgEps.push_back(
-        picture(*dots, "Dot" + std::to_string(k), "map/dot", {18, 18}, {x, 0})->rectTransform());
+        widgets::picture(*dots, "Dot" + std::to_string(k), "map/dot", {18, 18}, {x, 0})->rectTransform());
   }
-  view.imgCurrentEp = picture(*dots, "imgCurrentEp", "map/dot_current", {20, 20}, {})->rectTransform();
+  view.imgCurrentEp =
+      widgets::picture(*dots, "imgCurrentEp", "map/dot_current", {20, 20}, {})->rectTransform();
 }
 
 void buildNitroOffer(tx::SceneObject& ui, MapView& view) {
   tx::SceneObject* offer = widgets::panel(ui, "imgShowAdGetNos", kDim);
   view.imgShowAdGetNos = offer;
   // A solid body under the panel's translucent face keeps the pages from showing through.
-  widgets::image(*offer, "Body", {400, 230}, {}, kBackdrop)->raycastTarget = false;
-  tx::SceneObject* box = panelBack(*offer, "Box", {440, 270}, {});
-  tagged(*box, "Title", TextTag::Free_nos, "Free NOS", 26, {360, 36}, {0, 100}, kGold);
-  picture(*box, "Nitro", "icons/nitro", {84, 84}, {0, 36});
-  tagged(*box, "Message", TextTag::Watch_Ad_to_get_rewards, "Watch an ad to get rewards", 18, {380, 28},
-         {0, -26});
+  widgets::stretched(*offer, "Body", "", {400, 230}, {}, kBackdrop);
+  tx::SceneObject* box = &widgets::stretched(*offer, "Box", "frames/panel", {440, 270}, {})->object();
+  widgets::tagged(*box, "Title", TextTag::Free_nos, "Free NOS", 26, {360, 36}, {0, 100}, kGold);
+  widgets::picture(*box, "Nitro", "icons/nitro", {84, 84}, {0, 36});
+  widgets::tagged(*box, "Message", TextTag::Watch_Ad_to_get_rewards, "Watch an ad to get rewards", 18,
+                  {380, 28}, {0, -26});
   view.btnOk = textButton(*box, "btnOk", "buttons/green", TextTag::OK, "OK", 22, {170, 54}, {-96, -92});
   view.btnCancel =
       textButton(*box, "btnCancel", "buttons/grey", TextTag::Cancel, "Cancel", 22, {170, 54}, {96, -92});
-  view.btnClose = face(*box, "btnClose", "icons/close", {44, 44}, {204, 118});
+  view.btnClose = widgets::faceButton(*box, "btnClose", "icons/close", {44, 44}, {204, 118});
   offer->setActive(false);
 }
 
@@ -361,7 +289,7 @@ tx::SceneObject* buildMapPanel(tx::SceneObject& canvas, tx::Scene& scene) {
     else
       tx::Log::warning("level map: no picture for race scene " + std::to_string(id) + " (" + name + ")");
   }
-  view->coinAndDiamond = {sprite("icons/coin"), sprite("icons/diamond")};
+  view->coinAndDiamond = {widgets::sprite("icons/coin"), widgets::sprite("icons/diamond")};
 
   // Drawn in this order: backdrop, pages, touch area and arrows, dots, bars and buttons, the offer on top.
   widgets::fill(widgets::image(*ui, "Backdrop", {}, {}, kBackdrop)->object());

@@ -4,7 +4,6 @@
 
 #include "content/menu/MenuLayouts.h"
 #include "content/ui/Widgets.h"
-#include "engine/assets/ResourceStore.h"
 #include "engine/core/SceneObject.h"
 #include "engine/ui/Ui.h"
 #include "game/data/TextLuangerManager.h"
@@ -20,41 +19,18 @@ constexpr const char* kLanguageCaption = "Language";
 constexpr float kLeft = -190;  // captions
 constexpr float kMiddle = 60;  // the controls of each row centre here
 
-std::shared_ptr<tx::Sprite> sprite(const std::string& name) {
-  return tx::ResourceStore::get().load<tx::Sprite>("sprites/" + name);
-}
-
-tx::Text* label(tx::SceneObject& parent, const std::string& name, TextTag tag, const std::string& english,
-                float y) {
-  tx::Text* t = widgets::text(parent, name, english, 22, {150, 36}, {kLeft, y});
-  t->object().addComponent<UIWjTextTag>()->textTag = tag;
-  return t;
-}
-
-tx::Image* picture(tx::SceneObject& parent, const std::string& name, const std::string& file, tx::Vec2 size,
-                   tx::Vec2 pos) {
-  tx::Image* img = widgets::image(parent, name, size, pos, tx::Color::white(), "sprites/" + file);
-  img->preserveAspect = true;
-  img->raycastTarget = false;
-  return img;
-}
-
-tx::Button* iconButton(tx::SceneObject& parent, const std::string& name, const std::string& file,
-                       tx::Vec2 size, tx::Vec2 pos) {
-  tx::SceneObject* obj = parent.createChild(name);
-  widgets::rect(*obj, size, pos);
-  auto* img = obj->addComponent<tx::Image>();
-  img->setSprite(sprite(file));
-  img->preserveAspect = true;
-  return obj->addComponent<tx::Button>();
+// A row's caption in the left column.
+tx::Text* caption(tx::SceneObject& parent, const std::string& name, TextTag tag, const std::string& english,
+                  float y) {
+  return widgets::tagged(parent, name, tag, english, 22, {150, 36}, {kLeft, y});
 }
 
 // A row that steps through choices: previous, the choice's name, next.
 void stepper(tx::SceneObject& box, const std::string& prefix, float y, tx::Ref<tx::Button>& last,
              tx::Ref<tx::Text>& name, tx::Ref<tx::Button>& next, const std::string& shown) {
-  last = iconButton(box, "btnLast" + prefix, "icons/arrow_left", {46, 46}, {kMiddle - 110, y});
+  last = widgets::pictureButton(box, "btnLast" + prefix, "icons/arrow_left", {46, 46}, {kMiddle - 110, y});
   name = widgets::text(box, "txt" + prefix, shown, 24, {170, 40}, {kMiddle, y});
-  next = iconButton(box, "btnNext" + prefix, "icons/arrow_right", {46, 46}, {kMiddle + 110, y});
+  next = widgets::pictureButton(box, "btnNext" + prefix, "icons/arrow_right", {46, 46}, {kMiddle + 110, y});
 }
 
 }  // namespace
@@ -67,28 +43,27 @@ tx::SceneObject* buildSettingsPanel(tx::SceneObject& canvas) {
   view->UIGameObject = ui;
 
   tx::SceneObject& box =
-      widgets::image(*ui, "Box", {600, 440}, {0, 0}, tx::Color::white(), "sprites/frames/panel")->object();
-  tx::Text* title = widgets::text(box, "Title", "Settings", 30, {400, 44}, {0, 184}, kCaption);
-  title->object().addComponent<UIWjTextTag>()->textTag = TextTag::Setting;
-  view->btnClose = iconButton(box, "btnClose", "icons/close", {50, 50}, {266, 186});
+      widgets::image(*ui, "Box", {600, 440}, {0, 0}, tx::Color::white(), "frames/panel")->object();
+  widgets::tagged(box, "Title", TextTag::Setting, "Settings", 30, {400, 44}, {0, 184}, kCaption);
+  view->btnClose = widgets::pictureButton(box, "btnClose", "icons/close", {50, 50}, {266, 186});
 
   // Steering: tilting the device or the on-screen arrows; the chosen one is white, the other grey.
-  picture(box, "Control", "hud/controls", {46, 46}, {kLeft, 112});
-  view->btnGray = iconButton(box, "btnGray", "pause/tilt", {72, 72}, {kMiddle - 64, 112});
-  view->btnArrow = iconButton(box, "btnArrow", "pause/arrows", {72, 72}, {kMiddle + 64, 112});
+  widgets::picture(box, "Control", "hud/controls", {46, 46}, {kLeft, 112});
+  view->btnGray = widgets::pictureButton(box, "btnGray", "pause/tilt", {72, 72}, {kMiddle - 64, 112});
+  view->btnArrow = widgets::pictureButton(box, "btnArrow", "pause/arrows", {72, 72}, {kMiddle + 64, 112});
 
-  label(box, "Camera", TextTag::Camera, "Camera", 38);
+  caption(box, "Camera", TextTag::Camera, "Camera", 38);
   stepper(box, "Camera", 38, view->btnLastCamera, view->txtCamera, view->btnNextCamera,
           PauseView::kCameraViewNames[0]);
   // The view's name is a data text, the pause screen's own.
   view->txtCamera->object().addComponent<UIWjTextInt>()->Init(PauseView::kCameraViewTextIds[0]);
 
-  label(box, "Music", TextTag::Music, "Music", -24);
+  caption(box, "Music", TextTag::Music, "Music", -24);
   view->musicSlider = widgets::volumeSlider(box, "musicSlider", {kMiddle, -24});
-  label(box, "Sound", TextTag::Sound, "Sound", -80);
+  caption(box, "Sound", TextTag::Sound, "Sound", -80);
   view->soundSlider = widgets::volumeSlider(box, "soundSlider", {kMiddle, -80});
 
-  picture(box, "LanguageIcon", "settings/globe", {34, 34}, {kLeft - 58, -146});
+  widgets::picture(box, "LanguageIcon", "settings/globe", {34, 34}, {kLeft - 58, -146});
   widgets::text(box, "Language", kLanguageCaption, 22, {120, 36}, {kLeft + 14, -146});
   stepper(box, "Language", -146, view->btnLastLanguage, view->txtLanguage, view->btnNextLanguage,
           SetView::kLanguageNames[0]);

@@ -5,7 +5,6 @@
 
 #include "content/menu/MenuLayouts.h"
 #include "content/ui/Widgets.h"
-#include "engine/assets/ResourceStore.h"
 #include "engine/core/SceneObject.h"
 #include "engine/ui/Ui.h"
 #include "game/data/TextLuangerManager.h"
@@ -23,23 +22,15 @@ constexpr float kSlotStep = 96;
 const char* pictureOf(SignGift::Kind kind) {
   switch (kind) {
     case SignGift::Kind::Nos:
-      return "sprites/icons/nitro";
+      return "icons/nitro";
     case SignGift::Kind::Coins:
-      return "sprites/icons/coin";
+      return "icons/coin";
     case SignGift::Kind::Diamonds:
-      return "sprites/icons/diamond";
+      return "icons/diamond";
     case SignGift::Kind::Car:
-      return "sprites/sign/car";
+      return "sign/car";
   }
   return "";
-}
-
-tx::Image* mark(tx::SceneObject& slot, const std::string& name, const std::string& picture, tx::Vec2 size,
-                tx::Vec2 pos) {
-  tx::Image* img = widgets::image(slot, name, size, pos, tx::Color::white(), picture);
-  img->preserveAspect = true;
-  img->raycastTarget = false;
-  return img;
 }
 
 // Day `day` (from 0): its number, the gift, and the taken and locked marks over it.
@@ -48,13 +39,13 @@ void buildSlot(tx::SceneObject& box, Sign& sign, int day) {
   const bool car = gift.kind == SignGift::Kind::Car;
   const float x = kSlotStep * (static_cast<float>(day) - (Sign::kGiftCount - 1) / 2.0f);
   tx::Image* face = widgets::image(box, "Day" + std::to_string(day + 1), {88, 156}, {x, 18},
-                                   car ? kLastSlot : kSlot, "sprites/frames/panel");
+                                   car ? kLastSlot : kSlot, "frames/panel");
   tx::SceneObject& slot = face->object();
   widgets::text(slot, "txtDay", std::to_string(day + 1), 26, {80, 32}, {0, 56}, kCaption);
-  mark(slot, "imgGift", pictureOf(gift.kind), car ? tx::Vec2{76, 76} : tx::Vec2{58, 58}, {0, 4});
+  widgets::picture(slot, "imgGift", pictureOf(gift.kind), car ? tx::Vec2{76, 76} : tx::Vec2{58, 58}, {0, 4});
   if (!car) widgets::text(slot, "txtAmount", std::to_string(gift.amount), 20, {84, 28}, {0, -48});
-  tx::Image* taken = mark(slot, "imgGeted", "sprites/icons/check", {50, 50}, {22, -22});
-  tx::Image* locked = mark(slot, "imgLocked", "sprites/icons/lock", {44, 44}, {-24, -22});
+  tx::Image* taken = widgets::picture(slot, "imgGeted", "icons/check", {50, 50}, {22, -22});
+  tx::Image* locked = widgets::picture(slot, "imgLocked", "icons/lock", {44, 44}, {-24, -22});
   taken->object().setActive(false);
   sign.Geteds.emplace_back(taken);
   sign.Locked.emplace_back(locked);
@@ -69,7 +60,7 @@ void buildBacking(tx::SceneObject& ui, tx::Vec2 size) {
   const tx::Vec2 across{size.x - 2 * kEdge, size.y - 2 * kCorner},
       down{size.x - 2 * kCorner, size.y - 2 * kEdge};
   for (auto [name, part] : {std::pair{"Across", across}, std::pair{"Down", down}})
-    widgets::image(*backing, name, part, {0, 0}, kBacking, "")->raycastTarget = false;
+    widgets::stretched(*backing, name, "", part, {0, 0}, kBacking);
 }
 
 }  // namespace
@@ -83,24 +74,13 @@ tx::SceneObject* buildSignPanel(tx::SceneObject& canvas) {
 
   buildBacking(*ui, {730, 380});
   tx::SceneObject& box =
-      widgets::image(*ui, "Box", {730, 380}, {0, 0}, tx::Color::white(), "sprites/frames/panel")->object();
-  tx::Text* title = widgets::text(box, "Title", "7-Day Gifts", 32, {500, 48}, {0, 150}, kCaption);
-  title->object().addComponent<UIWjTextTag>()->textTag = TextTag::_7Days_gifts;
+      widgets::image(*ui, "Box", {730, 380}, {0, 0}, tx::Color::white(), "frames/panel")->object();
+  widgets::tagged(box, "Title", TextTag::_7Days_gifts, "7-Day Gifts", 32, {500, 48}, {0, 150}, kCaption);
   for (int day = 0; day < Sign::kGiftCount; ++day) buildSlot(box, *sign, day);
 
-  tx::Button* take = widgets::button(box, "btnSign", "Claim Prize", {230, 60}, {0, -130}, tx::Color::white());
-  take->object().getComponent<tx::Image>()->setSprite(
-      tx::ResourceStore::get().load<tx::Sprite>("sprites/buttons/green"));
-  if (tx::SceneObject* text = take->object().find("Text"))
-    text->addComponent<UIWjTextTag>()->textTag = TextTag::Get_the_Prize;
-  sign->btnSign = take;
-
-  tx::SceneObject* close = box.createChild("btnClose");
-  widgets::rect(*close, {50, 50}, {338, 162});
-  auto* closeImg = close->addComponent<tx::Image>();
-  closeImg->setSprite(tx::ResourceStore::get().load<tx::Sprite>("sprites/icons/close"));
-  closeImg->preserveAspect = true;
-  sign->btnClose = close->addComponent<tx::Button>();
+  sign->btnSign = widgets::taggedButton(box, "btnSign", "buttons/green", TextTag::Get_the_Prize,
+                                        "Claim Prize", 22, {230, 60}, {0, -130});
+  sign->btnClose = widgets::pictureButton(box, "btnClose", "icons/close", {50, 50}, {338, 162});
 
   ui->setActive(false);
   return root;

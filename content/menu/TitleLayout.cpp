@@ -6,7 +6,6 @@
 
 #include "content/menu/MenuLayouts.h"
 #include "content/ui/Widgets.h"
-#include "engine/assets/ResourceStore.h"
 #include "engine/core/SceneObject.h"
 #include "engine/ui/Ui.h"
 #include "game/data/TextLuangerManager.h"
@@ -34,52 +33,13 @@ constexpr Sibling kSiblings[SiblingGameCount] = {
     {"title/game_dovrel", "title/promo_dovrel", "Dovrel"},
 };
 
-std::shared_ptr<tx::Sprite> sprite(const std::string& name) {
-  return tx::ResourceStore::get().load<tx::Sprite>("sprites/" + name);
-}
-
-tx::Image* picture(tx::SceneObject& parent, const std::string& name, const std::string& spriteName,
-                   tx::Vec2 size, tx::Vec2 pos, tx::Vec2 anchor = {0.5f, 0.5f}) {
-  tx::SceneObject* obj = parent.createChild(name);
-  widgets::rect(*obj, size, pos, anchor);
-  auto* img = obj->addComponent<tx::Image>();
-  img->setSprite(sprite(spriteName));
-  img->preserveAspect = true;
-  img->raycastTarget = false;
-  return img;
-}
-
-// A label that follows the chosen language; `english` shows until the texts are read.
-tx::Text* tagged(tx::SceneObject& parent, const std::string& name, TextTag tag, const std::string& english,
-                 int fontSize, tx::Vec2 size, tx::Vec2 pos, tx::Color color = kWhite) {
-  tx::Text* t = widgets::text(parent, name, english, fontSize, size, pos, color);
-  t->object().addComponent<UIWjTextTag>()->textTag = tag;
-  return t;
-}
-
-// A button on a face sprite with a language-bound label.
+// The title's buttons carry bold labels.
 tx::Button* labelled(tx::SceneObject& parent, const std::string& name, const std::string& face, TextTag tag,
                      const std::string& english, int fontSize, tx::Vec2 size, tx::Vec2 pos) {
-  tx::Button* b = widgets::button(parent, name, english, size, pos, kWhite);
-  b->object().getComponent<tx::Image>()->setSprite(sprite(face));
-  if (tx::SceneObject* label = b->object().find("Text")) {
-    auto* t = label->getComponent<tx::Text>();
-    t->setFontSize(fontSize);
-    t->fontStyle = tx::FontStyle::Bold;
-    label->addComponent<UIWjTextTag>()->textTag = tag;
-  }
+  tx::Button* b = widgets::taggedButton(parent, name, face, tag, english, fontSize, size, pos);
+  if (tx::SceneObject* label = b->object().find("Text"))
+    label->getComponent<tx::Text>()->fontStyle = tx::FontStyle::Bold;
   return b;
-}
-
-// A button that is only a picture (no label).
-tx::Button* pictureButton(tx::SceneObject& parent, const std::string& name, const std::string& spriteName,
-                          tx::Vec2 size, tx::Vec2 pos, tx::Vec2 anchor = {0.5f, 0.5f}) {
-  tx::SceneObject* obj = parent.createChild(name);
-  widgets::rect(*obj, size, pos, anchor);
-  auto* img = obj->addComponent<tx::Image>();
-  img->setSprite(sprite(spriteName));
-  img->preserveAspect = true;
-  return obj->addComponent<tx::Button>();
 }
 
 // A panel's root: the component's object fills the canvas, its widget tree (UIGameObject) starts hidden.
@@ -104,9 +64,9 @@ tx::SceneObject* buildTitlePanel(tx::SceneObject& canvas) {
   // The showroom stage shows dimly through.
   widgets::panel(*ui, "Backdrop", {0.02f, 0.04f, 0.09f, 0.5f});
 
-  picture(*ui, "Logo", "title/logo", {512, 144}, {0, 138});
-  view->txtTapToPlay = tagged(*ui, "txtTapToPlay", TextTag::Title_tagline, "Race, upgrade, win!", 24,
-                              {520, 36}, {0, 52}, kGold);
+  widgets::picture(*ui, "Logo", "title/logo", {512, 144}, {0, 138});
+  view->txtTapToPlay = widgets::tagged(*ui, "txtTapToPlay", TextTag::Title_tagline, "Race, upgrade, win!", 24,
+                                       {520, 36}, {0, 52}, kGold);
 
   view->btnPlay = labelled(*ui, "btnPlay", "buttons/green", TextTag::PLAY, "PLAY", 40, {270, 92}, {0, -38});
   view->btnMore =
@@ -118,25 +78,24 @@ tx::SceneObject* buildTitlePanel(tx::SceneObject& canvas) {
   widgets::rect(*web, {236, 40}, {132, 28}, {0, 0});
   web->addComponent<tx::Image>()->setColor({1, 1, 1, 0});  // takes the tap, draws nothing
   view->btnOpenWeb = web->addComponent<tx::Button>();
-  picture(*web, "Shield", "title/shield", {28, 28}, {-100, 0});
-  tagged(*web, "Text", TextTag::Privacy_Policy, "Privacy Policy", 17, {200, 32}, {14, 0}, kLink)->alignment =
-      tx::TextAnchor::MiddleLeft;
+  widgets::picture(*web, "Shield", "title/shield", {28, 28}, {-100, 0});
+  widgets::tagged(*web, "Text", TextTag::Privacy_Policy, "Privacy Policy", 17, {200, 32}, {14, 0}, kLink,
+                  tx::TextAnchor::MiddleLeft);
 
   // The two sibling games along the right edge.
   tx::SceneObject* promo = ui->createChild("Promotion");
   widgets::rect(*promo, {150, 260}, {-84, -20}, {1, 0.5f});
-  tagged(*promo, "txtAlsoLike", TextTag::Message_You_may_also_like, "You may also like", 16, {150, 40},
-         {0, 112}, kMuted);
-  view->btnGame1 = pictureButton(*promo, "btnGame1", kSiblings[0].icon, {92, 92}, {0, 40});
-  view->btnGame2 = pictureButton(*promo, "btnGame2", kSiblings[1].icon, {92, 92}, {0, -68});
+  widgets::tagged(*promo, "txtAlsoLike", TextTag::Message_You_may_also_like, "You may also like", 16,
+                  {150, 40}, {0, 112}, kMuted);
+  view->btnGame1 = widgets::pictureButton(*promo, "btnGame1", kSiblings[0].icon, {92, 92}, {0, 40});
+  view->btnGame2 = widgets::pictureButton(*promo, "btnGame2", kSiblings[1].icon, {92, 92}, {0, -68});
 
   // The tutorial offer: Play shows it over the title until the tutorial has been driven.
   tx::SceneObject* offer = widgets::panel(*ui, "GuideOffer", kDim);
   view->guideOffer = offer;
-  tx::SceneObject& box =
-      widgets::image(*offer, "Box", {520, 260}, {0, 0}, kWhite, "sprites/frames/panel")->object();
-  view->txtGuideOffer = tagged(box, "txtGuideOffer", TextTag::Message_Play_the_tutorial,
-                               "New here? Drive the tutorial first?", 26, {460, 90}, {0, 46});
+  tx::SceneObject& box = widgets::image(*offer, "Box", {520, 260}, {0, 0}, kWhite, "frames/panel")->object();
+  view->txtGuideOffer = widgets::tagged(box, "txtGuideOffer", TextTag::Message_Play_the_tutorial,
+                                        "New here? Drive the tutorial first?", 26, {460, 90}, {0, 46});
   view->btnGuideYes =
       labelled(box, "btnGuideYes", "buttons/green", TextTag::Yes, "Yes", 24, {190, 64}, {-106, -70});
   view->btnGuideNo =
@@ -151,17 +110,17 @@ void buildSidePanels(tx::SceneObject& canvas) {
     tx::SceneObject* ui = nullptr;
     auto* share = panelRoot<ShareView>(canvas, "ShareView", ui);
     widgets::panel(*ui, "Dim", kDim);
-    tx::Image* box = widgets::image(*ui, "Box", {540, 350}, {0, 0}, kWhite, "sprites/frames/panel");
+    tx::Image* box = widgets::image(*ui, "Box", {540, 350}, {0, 0}, kWhite, "frames/panel");
     tx::SceneObject& b = box->object();
     share->txtTitle = widgets::text(b, "txtTitle", ShareView::QuitTitle, 34, {400, 48}, {0, 136}, kGold);
     share->txtTitle->fontStyle = tx::FontStyle::Bold;
-    share->btnClose = pictureButton(b, "btnClose", "icons/close", {54, 54}, {246, 152});
-    share->txtQuestion = tagged(b, "txtQuestion", TextTag::Message_Quit_the_game,
-                                "Do you want to quit the game?", 24, {480, 40}, {0, 88});
-    tagged(b, "txtAlsoLike", TextTag::Message_You_may_also_like, "You may also like", 17, {400, 30}, {0, 46},
-           kMuted);
-    share->btnGame1 = pictureButton(b, "btnGame1", kSiblings[0].icon, {96, 96}, {-70, -18});
-    share->btnGame2 = pictureButton(b, "btnGame2", kSiblings[1].icon, {96, 96}, {70, -18});
+    share->btnClose = widgets::pictureButton(b, "btnClose", "icons/close", {54, 54}, {246, 152});
+    share->txtQuestion = widgets::tagged(b, "txtQuestion", TextTag::Message_Quit_the_game,
+                                         "Do you want to quit the game?", 24, {480, 40}, {0, 88});
+    widgets::tagged(b, "txtAlsoLike", TextTag::Message_You_may_also_like, "You may also like", 17, {400, 30},
+                    {0, 46}, kMuted);
+    share->btnGame1 = widgets::pictureButton(b, "btnGame1", kSiblings[0].icon, {96, 96}, {-70, -18});
+    share->btnGame2 = widgets::pictureButton(b, "btnGame2", kSiblings[1].icon, {96, 96}, {70, -18});
     share->btnYes = labelled(b, "btnYes", "buttons/red", TextTag::Exit, "Exit", 22, {200, 64}, {-112, -122});
     share->btnNo = labelled(b, "btnNo", "buttons/green", TextTag::Keep_playing, "Keep Playing", 22, {200, 64},
                             {112, -122});
@@ -173,19 +132,19 @@ void buildSidePanels(tx::SceneObject& canvas) {
     tx::SceneObject* ui = nullptr;
     auto* pop = panelRoot<PopularizeView>(canvas, "PopularizeView", ui);
     widgets::panel(*ui, "Dim", kDim);
-    tx::Image* box = widgets::image(*ui, "Box", {460, 320}, {0, 0}, kWhite, "sprites/frames/panel");
+    tx::Image* box = widgets::image(*ui, "Box", {460, 320}, {0, 0}, kWhite, "frames/panel");
     tx::SceneObject& b = box->object();
     pop->index = 0;
     for (const Sibling& s : kSiblings) {
-      pop->icons.push_back(sprite(s.icon));
-      pop->xcs.push_back(sprite(s.promo));
+      pop->icons.push_back(widgets::sprite(s.icon));
+      pop->xcs.push_back(widgets::sprite(s.promo));
       pop->tgNane.emplace_back(s.name);
     }
-    pop->TGIcon = picture(b, "TGIcon", kSiblings[0].icon, {60, 60}, {-150, 116});
+    pop->TGIcon = widgets::picture(b, "TGIcon", kSiblings[0].icon, {60, 60}, {-150, 116});
     pop->txtTgName = widgets::text(b, "txtTgName", kSiblings[0].name, 30, {240, 48}, {0, 116}, kGold);
-    pop->TGXc = picture(b, "TGXc", kSiblings[0].promo, {256, 128}, {0, 14});
+    pop->TGXc = widgets::picture(b, "TGXc", kSiblings[0].promo, {256, 128}, {0, 14});
     pop->btnGame3 = labelled(b, "btnGame3", "buttons/green", TextTag::Download_for_free, "Download for Free",
                              22, {250, 64}, {0, -110});
-    pop->btnClose = pictureButton(b, "btnClose", "icons/close", {54, 54}, {206, 136});
+    pop->btnClose = widgets::pictureButton(b, "btnClose", "icons/close", {54, 54}, {206, 136});
   }
 }

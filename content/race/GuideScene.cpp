@@ -10,7 +10,6 @@
 #include "content/scenes/TrackDemo.h"
 #include "content/tracks/TrackAsset.h"
 #include "content/ui/Widgets.h"
-#include "engine/assets/ResourceStore.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
@@ -91,34 +90,19 @@ void buildNitroMarker(const RaceLayoutInfo& layout) {
   marker->addComponent<TriggerFull>();
 }
 
-tx::Text* tagged(tx::SceneObject& parent, const std::string& name, TextTag tag, int fontSize, tx::Vec2 size,
-                 tx::Vec2 pos, tx::Color color = kWhite) {
-  tx::Text* t = widgets::text(parent, name, GuideView::Text(tag), fontSize, size, pos, color);
-  t->object().addComponent<UIWjTextTag>()->textTag = tag;
-  return t;
-}
-
-tx::Image* picture(tx::SceneObject& parent, const std::string& name, const std::string& art, tx::Vec2 size,
-                   tx::Vec2 pos) {
-  tx::Image* img = widgets::image(parent, name, size, pos, kWhite, "sprites/" + art);
-  img->preserveAspect = true;
-  img->raycastTarget = false;
-  return img;
-}
-
 // A scheme choice: its picture over its name, one tap target.
 tx::Button* choice(tx::SceneObject& parent, const std::string& name, const std::string& art, TextTag tag,
                    tx::Vec2 pos) {
-  tx::Image* face = widgets::image(parent, name, {170, 170}, pos, kWhite, "sprites/frames/panel");
-  picture(face->object(), "Icon", art, {96, 96}, {0, 18});
-  tagged(face->object(), "Text", tag, 22, {160, 34}, {0, -56});
+  tx::Image* face = widgets::image(parent, name, {170, 170}, pos, kWhite, "frames/panel");
+  widgets::picture(face->object(), "Icon", art, {96, 96}, {0, 18});
+  widgets::tagged(face->object(), "Text", tag, GuideView::Text(tag), 22, {160, 34}, {0, -56});
   return face->object().addComponent<tx::Button>();
 }
 
 // A pointing hand whose fingertip (its pivot) sits on the button a lesson asks for; it pulses away
 // from the button and lets touches through to it.
 tx::Image* hand(tx::SceneObject& parent, const std::string& name) {
-  tx::Image* img = picture(parent, name, "hud/hand", {64, 64}, {});
+  tx::Image* img = widgets::picture(parent, name, "hud/hand", {64, 64}, {});
   img->object().getComponent<tx::RectTransform>()->setPivot({0.5f, 0.03f});
   img->object().addComponent<HandAni>();
   img->object().setActive(false);
@@ -138,17 +122,16 @@ GuideView* buildGuidePanel(tx::SceneObject& canvas) {
   // The scheme choice: over a dimmed, stopped race; the only touches it takes are its two choices.
   tx::SceneObject* page = widgets::panel(*ui, "imgSelectControll", kDim);
   view->imgSelectControll = page;
-  tagged(*page, "Title", TextTag::Guide_Choose_controls, 32, {600, 48}, {0, 140}, kGold)->fontStyle =
-      tx::FontStyle::Bold;
+  widgets::tagged(*page, "Title", TextTag::Guide_Choose_controls,
+                  GuideView::Text(TextTag::Guide_Choose_controls), 32, {600, 48}, {0, 140}, kGold)
+      ->fontStyle = tx::FontStyle::Bold;
   view->btnG = choice(*page, "btnG", "pause/tilt", TextTag::Guide_Tilt, {-110, -10});
   view->btnA = choice(*page, "btnA", "pause/arrows", TextTag::Guide_Buttons, {110, -10});
 
   // The instruction line in its box, under the race clock: clear of the lap boxes and the minimap on
   // the left, the round buttons and the big nitro on the right. The longest lines wrap to two.
-  tx::Image* box = widgets::image(*ui, "DesBox", {kGuideBoxSize.x, kGuideBoxSize.y}, {}, kWhite,
-                                  "sprites/hud/box");
-  widgets::rect(box->object(), {kGuideBoxSize.x, kGuideBoxSize.y}, {0, -kGuideBoxDrop}, {0.5f, 1.0f});
-  box->raycastTarget = false;
+  tx::Image* box = widgets::stretched(*ui, "DesBox", "hud/box", {kGuideBoxSize.x, kGuideBoxSize.y},
+                                      {0, -kGuideBoxDrop}, kWhite, {0.5f, 1.0f});
   view->txtDes = widgets::text(box->object(), "txtDes", "", 22, {kGuideBoxSize.x - 24, kGuideBoxSize.y - 8},
                                {}, kWhite);
   view->txtDes->raycastTarget = false;

@@ -10,7 +10,6 @@
 #include "content/race/PhotoModeLayout.h"
 #include "content/race/RaceLayouts.h"
 #include "content/ui/Widgets.h"
-#include "engine/assets/ResourceStore.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Log.h"
 #include "engine/core/Scene.h"
@@ -43,46 +42,18 @@ constexpr float kMapSize = 140.0f;
 constexpr float kMapMargin = 9.0f;
 constexpr int kMapPixels = 256;
 
-std::shared_ptr<tx::Sprite> sprite(const std::string& name) {
-  return tx::ResourceStore::get().load<tx::Sprite>("sprites/" + name);
-}
-
-tx::SceneObject* node(tx::SceneObject& parent, const std::string& name, Vec2 size, Vec2 pos, Vec2 anchor) {
-  tx::SceneObject* obj = parent.createChild(name);
-  widgets::rect(*obj, size, pos, anchor);
-  return obj;
-}
-
-// A picture that lets touches through.
-tx::Image* picture(tx::SceneObject& parent, const std::string& name, const std::string& art, Vec2 size,
-                   Vec2 pos, Vec2 anchor = kCentre) {
-  auto* img = node(parent, name, size, pos, anchor)->addComponent<tx::Image>();
-  if (!art.empty()) img->setSprite(sprite(art));
-  img->raycastTarget = false;
-  return img;
-}
-
-tx::Text* label(tx::SceneObject& parent, const std::string& name, const std::string& content, int fontSize,
-                Vec2 size, Vec2 pos, Vec2 anchor = kCentre, tx::Color color = kWhite,
-                tx::TextAnchor align = tx::TextAnchor::MiddleCenter, bool bold = true) {
-  tx::Text* t = widgets::text(parent, name, content, fontSize, size, pos, color);
-  widgets::rect(t->object(), size, pos, anchor);
-  t->alignment = align;
-  if (bold) t->fontStyle = tx::FontStyle::Bold;
+// The HUD's figures are bold, to be read at a glance while driving.
+tx::Text* figure(tx::SceneObject& parent, const std::string& name, const std::string& content, int fontSize,
+                 Vec2 size, Vec2 pos, tx::Color color = kWhite,
+                 tx::TextAnchor align = tx::TextAnchor::MiddleCenter, Vec2 anchor = kCentre) {
+  tx::Text* t = widgets::label(parent, name, content, fontSize, size, pos, color, align, anchor);
+  t->fontStyle = tx::FontStyle::Bold;
   return t;
-}
-
-tx::Button* roundButton(tx::SceneObject& parent, const std::string& name, const std::string& art, float size,
-                        Vec2 pos, Vec2 anchor) {
-  auto* img = node(parent, name, {size, size}, pos, anchor)->addComponent<tx::Image>();
-  img->setSprite(sprite(art));
-  img->preserveAspect = true;
-  return img->object().addComponent<tx::Button>();
 }
 
 // The pulsing ring over a nitro button (off until the gauge holds a boost).
 ColorAAni* glow(tx::Button& button, float size) {
-  tx::Image* ring = picture(button.object(), "Glow", "hud/glow", {size * 1.3f, size * 1.3f}, {});
+  tx::Image* ring = widgets::stretched(button.object(), "Glow", "hud/glow", {size * 1.3f, size * 1.3f}, {});
   auto* ani = ring->object().addComponent<ColorAAni>();
   ani->img = ring;
   ani->min = {1, 1, 1, 0.15f};
@@ -98,18 +69,24 @@ void buildControlGroups(tx::SceneObject& ui, GameView& view, InputSystem* input)
   // brake and boost sit over the arrows for drifting with one hand.
   tx::SceneObject* a = ui.createChild("AControll");
   widgets::fill(*a);
-  view.btnSteerLeft = roundButton(*a, "btnSteerLeft", "hud/steer_left", 104, {72, 78}, kBottomLeft);
-  view.btnSteerRight = roundButton(*a, "btnSteerRight", "hud/steer_right", 104, {190, 78}, kBottomLeft);
-  view.btnBrakeA1 = roundButton(*a, "btnBrakeA1", "hud/brake", 108, {-74, 78}, kBottomRight);
-  view.btnFullA1 = roundButton(*a, "btnFullA1", "hud/nitro_small", 86, {-84, 188}, kBottomRight);
-  view.btnBrakeA2 = roundButton(*a, "btnBrakeA2", "hud/brake", 64, {190, 176}, kBottomLeft);
-  view.btnFullA2 = roundButton(*a, "btnFullA2", "hud/nitro_small", 64, {72, 176}, kBottomLeft);
+  view.btnSteerLeft =
+      widgets::pictureButton(*a, "btnSteerLeft", "hud/steer_left", {104, 104}, {72, 78}, kBottomLeft);
+  view.btnSteerRight =
+      widgets::pictureButton(*a, "btnSteerRight", "hud/steer_right", {104, 104}, {190, 78}, kBottomLeft);
+  view.btnBrakeA1 =
+      widgets::pictureButton(*a, "btnBrakeA1", "hud/brake", {108, 108}, {-74, 78}, kBottomRight);
+  view.btnFullA1 =
+      widgets::pictureButton(*a, "btnFullA1", "hud/nitro_small", {86, 86}, {-84, 188}, kBottomRight);
+  view.btnBrakeA2 = widgets::pictureButton(*a, "btnBrakeA2", "hud/brake", {64, 64}, {190, 176}, kBottomLeft);
+  view.btnFullA2 =
+      widgets::pictureButton(*a, "btnFullA2", "hud/nitro_small", {64, 64}, {72, 176}, kBottomLeft);
 
   // Tilt steering: both thumbs are free, brake on the left, boost on the right.
   tx::SceneObject* g = ui.createChild("GControll");
   widgets::fill(*g);
-  view.btnBrakeG = roundButton(*g, "btnBrakeG", "hud/brake", 120, {84, 84}, kBottomLeft);
-  view.btnFullG = roundButton(*g, "btnFullG", "hud/nitro_small", 108, {-84, 90}, kBottomRight);
+  view.btnBrakeG = widgets::pictureButton(*g, "btnBrakeG", "hud/brake", {120, 120}, {84, 84}, kBottomLeft);
+  view.btnFullG =
+      widgets::pictureButton(*g, "btnFullG", "hud/nitro_small", {108, 108}, {-84, 90}, kBottomRight);
 
   view.fullanis = {glow(*view.btnFullG, 108), glow(*view.btnFullA1, 86), glow(*view.btnFullA2, 64)};
   // The race applies the saved scheme at set-up; until then the tilt group (scheme 0) shows.
@@ -123,85 +100,88 @@ void buildControlGroups(tx::SceneObject& ui, GameView& view, InputSystem* input)
 // ---- the info overlay ----
 
 void buildCounters(tx::SceneObject& ui, GameInfoView& view) {
-  tx::SceneObject* rankBox = &picture(ui, "RankBox", "hud/box", {138, 56}, {81, -38}, kTopLeft)->object();
-  view.txtRank =
-      label(*rankBox, "txtRank", "1", 40, {64, 52}, {-30, 0}, kCentre, kGold, tx::TextAnchor::MiddleRight);
-  view.txtCarsNum = label(*rankBox, "txtCarsNum", "/1", 22, {64, 40}, {34, -4}, kCentre, kWhite,
-                          tx::TextAnchor::MiddleLeft);
+  tx::SceneObject* rankBox =
+      &widgets::stretched(ui, "RankBox", "hud/box", {138, 56}, {81, -38}, kWhite, kTopLeft)->object();
+  view.txtRank = figure(*rankBox, "txtRank", "1", 40, {64, 52}, {-30, 0}, kGold, tx::TextAnchor::MiddleRight);
+  view.txtCarsNum =
+      figure(*rankBox, "txtCarsNum", "/1", 22, {64, 40}, {34, -4}, kWhite, tx::TextAnchor::MiddleLeft);
 
-  tx::SceneObject* lapBox = &picture(ui, "LapBox", "hud/box", {138, 36}, {81, -92}, kTopLeft)->object();
-  picture(*lapBox, "Flag", "hud/flag", {24, 24}, {-46, 0});
-  view.txtLap =
-      label(*lapBox, "txtLap", "1", 22, {40, 32}, {2, 0}, kCentre, kWhite, tx::TextAnchor::MiddleRight);
+  tx::SceneObject* lapBox =
+      &widgets::stretched(ui, "LapBox", "hud/box", {138, 36}, {81, -92}, kWhite, kTopLeft)->object();
+  widgets::stretched(*lapBox, "Flag", "hud/flag", {24, 24}, {-46, 0});
+  view.txtLap = figure(*lapBox, "txtLap", "1", 22, {40, 32}, {2, 0}, kWhite, tx::TextAnchor::MiddleRight);
   view.txtLapNum =
-      label(*lapBox, "txtLapNum", "/1", 18, {48, 32}, {46, -1}, kCentre, kWhite, tx::TextAnchor::MiddleLeft);
+      figure(*lapBox, "txtLapNum", "/1", 18, {48, 32}, {46, -1}, kWhite, tx::TextAnchor::MiddleLeft);
 
-  tx::SceneObject* clock = &picture(ui, "ClockBox", "hud/box", {196, 42}, {0, -30}, kTop)->object();
-  picture(*clock, "Clock", "hud/clock", {24, 24}, {-78, 0});
+  tx::SceneObject* clock =
+      &widgets::stretched(ui, "ClockBox", "hud/box", {196, 42}, {0, -30}, kWhite, kTop)->object();
+  widgets::stretched(*clock, "Clock", "hud/clock", {24, 24}, {-78, 0});
   // Three labels read as one time, side by side right of the icon: each starts at its own left edge and
   // its box holds the widest it can read ("99:", "59:", "99"), so no digit runs into the next label.
   view.txtMinute =
-      label(*clock, "txtMinute", "00:", 26, {42, 38}, {-22, 0}, kCentre, kWhite, tx::TextAnchor::MiddleLeft);
+      figure(*clock, "txtMinute", "00:", 26, {42, 38}, {-22, 0}, kWhite, tx::TextAnchor::MiddleLeft);
   view.txtSecond =
-      label(*clock, "txtSecond", "00:", 26, {42, 38}, {20, 0}, kCentre, kWhite, tx::TextAnchor::MiddleLeft);
-  view.txtMilliSecond = label(*clock, "txtMilliSecond", "00", 26, {34, 38}, {58, 0}, kCentre, kWhite,
-                              tx::TextAnchor::MiddleLeft);
+      figure(*clock, "txtSecond", "00:", 26, {42, 38}, {20, 0}, kWhite, tx::TextAnchor::MiddleLeft);
+  view.txtMilliSecond =
+      figure(*clock, "txtMilliSecond", "00", 26, {34, 38}, {58, 0}, kWhite, tx::TextAnchor::MiddleLeft);
 
   // Time-limit target: shown by that mode only.
-  view.txtOneStar = label(ui, "txtOneStar", "00:00:00", 20, {120, 28}, {10, -70}, kTop, kGold);
-  picture(view.txtOneStar->object(), "Star", "icons/star", {22, 22}, {-66, 0});
+  view.txtOneStar = figure(ui, "txtOneStar", "00:00:00", 20, {120, 28}, {10, -70}, kGold,
+                           tx::TextAnchor::MiddleCenter, kTop);
+  widgets::stretched(view.txtOneStar->object(), "Star", "icons/star", {22, 22}, {-66, 0});
   view.txtOneStar->object().setActive(false);
 
   // Elimination: the countdown in its box, the warning number and the notice; the other modes remove them.
-  tx::Image* box = picture(ui, "KnockOutBox", "hud/box", {96, 34}, {0, -72}, kTop);
-  picture(box->object(), "Icon", "hud/knockout", {24, 24}, {-26, 0});
+  tx::Image* box = widgets::stretched(ui, "KnockOutBox", "hud/box", {96, 34}, {0, -72}, kWhite, kTop);
+  widgets::stretched(box->object(), "Icon", "hud/knockout", {24, 24}, {-26, 0});
   view.txtNexteltminationTime =
-      label(box->object(), "txtNexteltminationTime", "15", 22, {48, 30}, {12, 0}, kCentre, kRed);
+      figure(box->object(), "txtNexteltminationTime", "15", 22, {48, 30}, {12, 0}, kRed);
   box->object().setActive(false);
-  view.txtPlayerOutTime = label(ui, "txtPlayerOutTime", "5", 100, {220, 140}, {0, 30}, kCentre, kRed);
+  view.txtPlayerOutTime = figure(ui, "txtPlayerOutTime", "5", 100, {220, 140}, {0, 30}, kRed);
   view.txtPlayerOutTime->object().setActive(false);
-  view.txtOut = label(ui, "txtOut", "", 30, {420, 44}, {0, 120}, kCentre, kWhite);
+  view.txtOut = figure(ui, "txtOut", "", 30, {420, 44}, {0, 120});
   view.txtOut->object().setActive(false);
 
-  view.imgNixing = picture(ui, "imgNixing", "hud/wrong_way", {120, 120}, {0, 60});
+  view.imgNixing = widgets::stretched(ui, "imgNixing", "hud/wrong_way", {120, 120}, {0, 60});
   view.imgNixing->object().setActive(false);
 }
 
 void buildSpeedAndNitro(tx::SceneObject& ui, GameInfoView& view) {
-  tx::SceneObject* speed = node(ui, "Speed", {150, 60}, {0, 68}, kBottom);
+  tx::SceneObject* speed = widgets::group(ui, "Speed", {150, 60}, {0, 68}, kBottom);
   // White figures over white road markings: a dark plate behind them keeps them readable.
-  picture(*speed, "Plate", "hud/box", {176, 52}, {12, 0});
-  view.txtCurrentSpeed = label(*speed, "txtCurrentSpeed", "000", 40, {110, 48}, {-12, 4}, kCentre, kWhite,
-                               tx::TextAnchor::MiddleRight);
+  widgets::stretched(*speed, "Plate", "hud/box", {176, 52}, {12, 0});
+  view.txtCurrentSpeed =
+      figure(*speed, "txtCurrentSpeed", "000", 40, {110, 48}, {-12, 4}, kWhite, tx::TextAnchor::MiddleRight);
   view.txtCurrentSpeed->fontStyle = tx::FontStyle::BoldItalic;
   tx::Text* unit =
-      label(*speed, "Unit", "km/h", 14, {64, 20}, {78, -8}, kCentre, kWhite, tx::TextAnchor::MiddleLeft, false);
+      widgets::label(*speed, "Unit", "km/h", 14, {64, 20}, {78, -8}, kWhite, tx::TextAnchor::MiddleLeft);
   unit->object().addComponent<UIWjTextTag>()->textTag = TextTag::Unit_kmh;
 
   // The small boost's gauge along the bottom.
-  tx::Image* gauge = picture(ui, "NitroGauge", "hud/bar_back", {240, 16}, {0, 26}, kBottom);
-  picture(gauge->object(), "Bottle", "icons/nitro", {30, 30}, {-138, 2});
-  view.imgFuel = picture(gauge->object(), "imgFuel", "hud/bar_nitro", {240, 16}, {});
+  tx::Image* gauge =
+      widgets::stretched(ui, "NitroGauge", "hud/bar_back", {240, 16}, {0, 26}, kWhite, kBottom);
+  widgets::stretched(gauge->object(), "Bottle", "icons/nitro", {30, 30}, {-138, 2});
+  view.imgFuel = widgets::stretched(gauge->object(), "imgFuel", "hud/bar_nitro", {240, 16}, {});
   view.imgFuel->type = tx::Image::Type::Filled;
   view.imgFuel->fillMethod = tx::Image::FillMethod::Horizontal;
   view.imgFuel->fillOrigin = tx::Image::Left;
 
   // The big boost on the right, over the thumb's buttons: its button, blink, time bar and charges.
-  tx::SceneObject* big = node(ui, "BigNitro", {100, 140}, {-72, 310}, kBottomRight);
-  view.btnUseFull = roundButton(*big, "btnUseFull", "hud/nitro_big", 84, {0, 16}, kCentre);
-  tx::Image* blink = picture(view.btnUseFull->object(), "Blink", "hud/glow", {110, 110}, {});
+  tx::SceneObject* big = widgets::group(ui, "BigNitro", {100, 140}, {-72, 310}, kBottomRight);
+  view.btnUseFull = widgets::pictureButton(*big, "btnUseFull", "hud/nitro_big", {84, 84}, {0, 16});
+  tx::Image* blink = widgets::stretched(view.btnUseFull->object(), "Blink", "hud/glow", {110, 110}, {});
   auto* blinkAni = blink->object().addComponent<ColorAAni>();
   blinkAni->img = blink;
   blinkAni->min = {1, 0.8f, 0.5f, 0.1f};
   blinkAni->zq = 0.35f;
   blink->object().setActive(false);
   view.FullAAni = blinkAni;
-  tx::Image* barBack = picture(*big, "NosTimeBack", "hud/bar_back", {80, 10}, {0, -34});
-  view.imgNostime = picture(barBack->object(), "imgNostime", "hud/bar_big", {80, 10}, {});
+  tx::Image* barBack = widgets::stretched(*big, "NosTimeBack", "hud/bar_back", {80, 10}, {0, -34});
+  view.imgNostime = widgets::stretched(barBack->object(), "imgNostime", "hud/bar_big", {80, 10}, {});
   view.imgNostime->type = tx::Image::Type::Filled;
   view.imgNostime->fillMethod = tx::Image::FillMethod::Horizontal;
   view.imgNostime->fillOrigin = tx::Image::Left;
-  view.txtNos = label(*big, "txtNos", "X0", 20, {80, 26}, {0, -54}, kCentre, kWhite);
+  view.txtNos = figure(*big, "txtNos", "X0", 20, {80, 26}, {0, -54});
 }
 
 // The rank pop-up and the opponents' label live as templates, like prefabs: made once per engine.
@@ -228,20 +208,20 @@ HudTemplates hudTemplates() {
     ani->positionAc = tx::AnimationCurve::easeInOut(0, 0, 1, 1);
     ani->scaleAc = tx::AnimationCurve{{0.0f, 0.3f}, {0.15f, 1.25f}, {0.3f, 1.0f}, {1.0f, 1.0f}};
     ani->alphaAc = tx::AnimationCurve{{0.0f, 1.0f}, {0.7f, 1.0f}, {1.0f, 0.0f}};
-    for (int r = 1; r <= 8; ++r) ani->sps.push_back(sprite("ranks/" + std::to_string(r)));
+    for (int r = 1; r <= 8; ++r) ani->sps.push_back(widgets::sprite("ranks/" + std::to_string(r)));
 
     // The label stands over the point it follows; the face is what shows.
     tx::SceneObject* tag = holder->createChild("OpponentLabel");
     widgets::rect(*tag, {1, 1});
     auto* follow = tag->addComponent<UIFollowTarget>();
-    tx::Image* plate = picture(*tag, "Face", "hud/label", {128, 40}, {0, 26});
+    tx::Image* plate = widgets::stretched(*tag, "Face", "hud/label", {128, 40}, {0, 26});
     follow->face = &plate->object();
-    follow->imgRank = picture(plate->object(), "Rank", "", {28, 28}, {-46, 0});
-    follow->txtName = label(plate->object(), "Name", "", 14, {92, 18}, {14, 8}, kCentre, kWhite,
-                            tx::TextAnchor::MiddleLeft);
-    follow->txtDis = label(plate->object(), "Distance", "", 13, {92, 16}, {14, -9}, kCentre, kGold,
-                           tx::TextAnchor::MiddleLeft, false);
-    for (int r = 1; r <= 8; ++r) follow->rankSprites.push_back(sprite("ranks/" + std::to_string(r)));
+    follow->imgRank = widgets::stretched(plate->object(), "Rank", "", {28, 28}, {-46, 0});
+    follow->txtName =
+        figure(plate->object(), "Name", "", 14, {92, 18}, {14, 8}, kWhite, tx::TextAnchor::MiddleLeft);
+    follow->txtDis = widgets::label(plate->object(), "Distance", "", 13, {92, 16}, {14, -9}, kGold,
+                                    tx::TextAnchor::MiddleLeft);
+    for (int r = 1; r <= 8; ++r) follow->rankSprites.push_back(widgets::sprite("ranks/" + std::to_string(r)));
     follow->aim = {0.0f, 1.6f, 0.0f};  // over the roof
   }
   HudTemplates t;
@@ -321,12 +301,14 @@ TrackPicture drawTrackPicture(const TrackLayoutData& data) {
 }
 
 void buildMiniMap(tx::SceneObject& ui, const RaceSceneInfo& info) {
-  picture(ui, "MiniMapBack", "hud/minimap_back", {kMapSize + 10, kMapSize + 10}, {82, -190}, kTopLeft);
-  tx::Image* image = picture(ui, "MiniMap", "", {kMapSize, kMapSize}, {82, -190}, kTopLeft);
+  widgets::stretched(ui, "MiniMapBack", "hud/minimap_back", {kMapSize + 10, kMapSize + 10}, {82, -190},
+                     kWhite, kTopLeft);
+  tx::Image* image =
+      widgets::stretched(ui, "MiniMap", "", {kMapSize, kMapSize}, {82, -190}, kWhite, kTopLeft);
   auto* mini = image->object().addComponent<MiniMap>();
   mini->map = image;
-  mini->smallIcon = {sprite("hud/marker_player"), sprite("hud/marker_rival"), sprite("hud/marker_finish"),
-                     sprite("hud/marker_traffic")};
+  mini->smallIcon = {widgets::sprite("hud/marker_player"), widgets::sprite("hud/marker_rival"),
+                     widgets::sprite("hud/marker_finish"), widgets::sprite("hud/marker_traffic")};
   // The picture is indexed by the scene's number, as the minimap looks it up.
   const int index = std::max(0, info.sceneId);
   mini->maps.assign(static_cast<size_t>(index + 1), nullptr);
@@ -362,10 +344,12 @@ tx::SceneObject* buildGameViewPanel(tx::SceneObject& canvas) {
   buildControlGroups(*ui, *view, input ? input->getComponent<InputSystem>() : nullptr);
 
   // Top right, away from the thumbs: pause, camera, control scheme and (test builds) photo mode.
-  view->btnPause = roundButton(*ui, "btnPause", "icons/pause", 54, {-38, -36}, kTopRight);
-  view->btnCamera = roundButton(*ui, "btnCamera", "hud/camera", 54, {-100, -36}, kTopRight);
-  view->btnControll = roundButton(*ui, "btnControll", "hud/controls", 54, {-162, -36}, kTopRight);
-  view->btnScreenShot = roundButton(*ui, "btnScreenShot", "hud/photo", 54, {-224, -36}, kTopRight);
+  view->btnPause = widgets::pictureButton(*ui, "btnPause", "icons/pause", {54, 54}, {-38, -36}, kTopRight);
+  view->btnCamera = widgets::pictureButton(*ui, "btnCamera", "hud/camera", {54, 54}, {-100, -36}, kTopRight);
+  view->btnControll =
+      widgets::pictureButton(*ui, "btnControll", "hud/controls", {54, 54}, {-162, -36}, kTopRight);
+  view->btnScreenShot =
+      widgets::pictureButton(*ui, "btnScreenShot", "hud/photo", {54, 54}, {-224, -36}, kTopRight);
   view->JieTu = photoModeTemplate();
   return panel;
 }

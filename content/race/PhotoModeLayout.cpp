@@ -6,7 +6,6 @@
 #include <string>
 
 #include "content/ui/Widgets.h"
-#include "engine/assets/ResourceStore.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Scene.h"
 #include "engine/render/Camera.h"
@@ -36,27 +35,15 @@ const tx::Color kMark{1.0f, 0.55f, 0.1f, 1.0f};
 
 // A touch area spanning the horizontal share [from, to] of the screen, full height; takes touches only.
 tx::SceneObject* area(tx::SceneObject& parent, const std::string& name, float from, float to) {
-  tx::SceneObject* obj = parent.createChild(name);
-  auto* rt = obj->addComponent<tx::RectTransform>();
-  rt->setAnchors({from, 0.0f}, {to, 1.0f});
-  rt->setSizeDelta({0, 0});
-  rt->setAnchoredPosition({0, 0});
+  tx::SceneObject* obj = widgets::dock(parent, name, {from, 0.0f}, {to, 1.0f}, widgets::kCentre, {}, {});
   obj->addComponent<tx::Image>()->setColor(tx::Color::clear());
   return obj;
 }
 
-tx::Image* picture(tx::SceneObject& parent, const std::string& name, Vec2 size, Vec2 pos, tx::Color colour,
-                   const std::string& sprite = "", bool takesTouches = false) {
-  tx::Image* img = widgets::image(parent, name, size, pos, colour, sprite.empty() ? "" : "sprites/" + sprite);
-  img->raycastTarget = takesTouches;
-  img->preserveAspect = !sprite.empty();
-  return img;
-}
-
 // The floating stick: a ring that jumps under the thumb with the knob in it; hidden until touched.
 void buildJoystick(tx::SceneObject& ui, TouchMove& touch) {
-  tx::Image* ring = picture(ui, "JoystickBase", {120, 120}, {}, kRing, "hud/round");
-  tx::Image* knob = picture(ring->object(), "Knob", {56, 56}, {}, kKnob, "hud/round");
+  tx::Image* ring = widgets::picture(ui, "JoystickBase", "hud/round", {120, 120}, {}, kRing);
+  tx::Image* knob = widgets::picture(ring->object(), "Knob", "hud/round", {56, 56}, {}, kKnob);
   auto* joy = knob->object().addComponent<Joystick>();
   joy->selfTransform = knob->object().getComponent<tx::RectTransform>();
   touch.moveJoys = joy;
@@ -68,11 +55,12 @@ SteeringWheel* buildWheel(tx::SceneObject& root) {
   tx::SceneObject* holder = root.createChild("SteeringWheel");
   widgets::rect(*holder, {150, 150}, {-100, 100}, {1, 0});
   auto* wheel = holder->addComponent<SteeringWheel>();
-  tx::Image* rim = picture(*holder, "Wheel", {140, 140}, {}, kWheel, "hud/round", true);
-  picture(rim->object(), "SpokeAcross", {118, 10}, {0, 4}, kSpoke);
-  picture(rim->object(), "SpokeDown", {10, 56}, {0, -30}, kSpoke);
-  picture(rim->object(), "Hub", {30, 30}, {0, 2}, kSpoke, "hud/round");
-  picture(rim->object(), "Mark", {12, 16}, {0, 60}, kMark);
+  tx::Image* rim = widgets::picture(*holder, "Wheel", "hud/round", {140, 140}, {}, kWheel);
+  rim->raycastTarget = true;  // the wheel turns under a drag
+  widgets::stretched(rim->object(), "SpokeAcross", "", {118, 10}, {0, 4}, kSpoke);
+  widgets::stretched(rim->object(), "SpokeDown", "", {10, 56}, {0, -30}, kSpoke);
+  widgets::picture(rim->object(), "Hub", "hud/round", {30, 30}, {0, 2}, kSpoke);
+  widgets::stretched(rim->object(), "Mark", "", {12, 16}, {0, 60}, kMark);
   wheel->UI_Element = &rim->object();
   return wheel;
 }

@@ -6,7 +6,6 @@
 
 #include "content/race/RaceLayouts.h"
 #include "content/ui/Widgets.h"
-#include "engine/assets/ResourceStore.h"
 #include "engine/core/SceneObject.h"
 #include "engine/ui/Ui.h"
 #include "game/data/TextLuangerManager.h"
@@ -15,6 +14,7 @@
 
 namespace {
 
+const tx::Color kWhite = tx::Color::white();
 const tx::Color kDim{0.02f, 0.03f, 0.06f, 0.78f};
 const tx::Color kCaption{0.99f, 0.83f, 0.3f, 1.0f};
 const tx::Color kRow{1.0f, 1.0f, 1.0f, 0.08f};
@@ -23,32 +23,6 @@ const tx::Color kSoft{0.75f, 0.78f, 0.85f, 1.0f};
 constexpr float kRowHeight = 30;
 constexpr float kLapHeight = 22;
 // Caption of the map's previous best time, until the interface texts carry one.
-
-std::shared_ptr<tx::Sprite> sprite(const std::string& name) {
-  return tx::ResourceStore::get().load<tx::Sprite>("sprites/" + name);
-}
-
-tx::Text* label(tx::SceneObject& parent, const std::string& name, TextTag tag, const std::string& english,
-                int fontSize, tx::Vec2 size, tx::Vec2 pos, tx::Color color = tx::Color::white()) {
-  tx::Text* t = widgets::text(parent, name, english, fontSize, size, pos, color);
-  t->object().addComponent<UIWjTextTag>()->textTag = tag;
-  return t;
-}
-
-tx::Button* button(tx::SceneObject& parent, const std::string& name, TextTag tag, const std::string& english,
-                   const char* colour, tx::Vec2 size, tx::Vec2 pos) {
-  tx::Button* b = widgets::button(parent, name, english, size, pos, tx::Color::white());
-  b->object().getComponent<tx::Image>()->setSprite(sprite(std::string("buttons/") + colour));
-  if (tx::SceneObject* text = b->object().find("Text")) text->addComponent<UIWjTextTag>()->textTag = tag;
-  return b;
-}
-
-tx::Text* leftText(tx::SceneObject& parent, const std::string& name, int fontSize, tx::Vec2 size,
-                   tx::Vec2 pos, tx::Color color = tx::Color::white()) {
-  tx::Text* t = widgets::text(parent, name, "", fontSize, size, pos, color);
-  t->alignment = tx::TextAnchor::MiddleLeft;
-  return t;
-}
 
 // A rectangle whose top edge sits at `top`: rows hang below it, each its height lower.
 tx::RectTransform* rowParent(tx::SceneObject& parent, const std::string& name, tx::Vec2 size, tx::Vec2 top) {
@@ -74,9 +48,7 @@ void buildBannerStage(tx::SceneObject& ui, OverView& view) {
   widgets::fill(stage->object());
   view.imgWinOrLose = stage;
 
-  tx::Image* strip = widgets::image(stage->object(), "Strip", {1000, 120}, {}, tx::Color::white(),
-                                    "sprites/results/strip_win");
-  strip->raycastTarget = false;
+  tx::Image* strip = widgets::stretched(stage->object(), "Strip", "results/strip_win", {1000, 120}, {});
   auto* move = strip->object().addComponent<MoveAni>();
   move->img = strip;
   move->waitTime = 0.1f;
@@ -84,9 +56,7 @@ void buildBannerStage(tx::SceneObject& ui, OverView& view) {
   move->positionAc = tx::AnimationCurve::easeInOut(0, -1, 1, 0);
   view.moveAni = move;
 
-  tx::Image* banner = widgets::image(stage->object(), "Banner", {384, 192}, {}, tx::Color::white(),
-                                     "sprites/results/banner_win");
-  banner->raycastTarget = false;
+  tx::Image* banner = widgets::stretched(stage->object(), "Banner", "results/banner_win", {384, 192}, {});
   auto* settle = banner->object().addComponent<SettleAni>();
   settle->img = banner;
   settle->aniTime = 1.0f;
@@ -97,18 +67,14 @@ void buildBannerStage(tx::SceneObject& ui, OverView& view) {
 
   for (const char* name :
        {"results/banner_win", "results/banner_lose", "results/strip_win", "results/strip_lose"})
-    view.successorfail.push_back(sprite(name));
+    view.successorfail.push_back(widgets::sprite(name));
 }
 
 void buildStars(tx::SceneObject& stage, OverView& view) {
   for (int i = 0; i < 3; ++i) {
     const tx::Vec2 at{static_cast<float>(i - 1) * 62.0f, 176};
-    widgets::image(stage, "StarSlot" + std::to_string(i), {54, 54}, at, tx::Color::white(),
-                   "sprites/icons/star_dark")
-        ->raycastTarget = false;
-    tx::Image* star = widgets::image(stage, "Star" + std::to_string(i), {54, 54}, at, tx::Color::white(),
-                                     "sprites/icons/star");
-    star->raycastTarget = false;
+    widgets::stretched(stage, "StarSlot" + std::to_string(i), "icons/star_dark", {54, 54}, at);
+    tx::Image* star = widgets::stretched(stage, "Star" + std::to_string(i), "icons/star", {54, 54}, at);
     view.stars.emplace_back(star);
   }
 }
@@ -116,9 +82,8 @@ void buildStars(tx::SceneObject& stage, OverView& view) {
 // The table: one row per car, by rank, the player's in yellow.
 void buildRanking(tx::SceneObject& stage, OverView& view) {
   const tx::Vec2 width{404, kRowHeight};
-  widgets::image(stage, "TableBack", {416, 8 * kRowHeight + 12}, {-212, 122 - 4 * kRowHeight},
-                 {0, 0, 0, 0.35f})
-      ->raycastTarget = false;
+  widgets::stretched(stage, "TableBack", "", {416, 8 * kRowHeight + 12}, {-212, 122 - 4 * kRowHeight},
+                     {0, 0, 0, 0.35f});
   tx::RectTransform* pos = rowParent(stage, "CarsInfoOverPos", width, {-212, 122});
   view.CarsInfoOverPos = pos;
 
@@ -128,43 +93,46 @@ void buildRanking(tx::SceneObject& stage, OverView& view) {
   info->img->setColor(kRow);
   info->img->raycastTarget = false;
   info->rank = widgets::text(*row, "rank", "", 18, {34, kRowHeight}, {-182, 0});
-  info->carrate = widgets::image(*row, "carrate", {24, 24}, {-148, 0});
-  info->carrate->raycastTarget = false;
-  info->playername = leftText(*row, "playername", 16, {118, kRowHeight}, {-72, 0});
-  info->carname = leftText(*row, "carname", 14, {118, kRowHeight}, {52, 0}, kSoft);
+  info->carrate = widgets::stretched(*row, "carrate", "", {24, 24}, {-148, 0});
+  info->playername = widgets::label(*row, "playername", "", 16, {118, kRowHeight}, {-72, 0}, kWhite,
+                                    tx::TextAnchor::MiddleLeft);
+  info->carname =
+      widgets::label(*row, "carname", "", 14, {118, kRowHeight}, {52, 0}, kSoft, tx::TextAnchor::MiddleLeft);
   info->time = widgets::text(*row, "time", "", 16, {86, kRowHeight}, {156, 0});
   for (const char* grade : {"C", "B", "A", "S", "SS", "SSS"})
-    info->sp.push_back(sprite(std::string("badges/") + grade));
+    info->sp.push_back(widgets::sprite(std::string("badges/") + grade));
   view.CarsInfoOver = info;
 }
 
 // The player's rank and time, the laps with their total, and the time against the best.
 void buildPlayerColumn(tx::SceneObject& stage, OverView& view) {
   const float x = 214;
-  widgets::image(stage, "RankBack", {64, 64}, {x - 150, 112}, tx::Color::white(), "sprites/results/rank")
-      ->raycastTarget = false;
+  widgets::stretched(stage, "RankBack", "results/rank", {64, 64}, {x - 150, 112});
   view.txtRank = widgets::text(stage, "txtRank", "", 30, {64, 64}, {x - 150, 112}, kCaption);
   view.txtTime = widgets::text(stage, "txtTime", "", 30, {170, 44}, {x - 20, 122});
-  view.txtFirstPass =
-      label(stage, "txtFirstPass", TextTag::First_Pass, "First Clear", 22, {170, 30}, {x - 20, 90}, kCaption);
+  view.txtFirstPass = widgets::tagged(stage, "txtFirstPass", TextTag::First_Pass, "First Clear", 22,
+                                      {170, 30}, {x - 20, 90}, kCaption);
 
   tx::RectTransform* laps = rowParent(stage, "overLapInfoPos", {390, kLapHeight}, {x, 70});
   view.overLapInfoPos = laps;
   tx::SceneObject* row = rowTemplate(*laps, "overLapInfo", {390, kLapHeight});
   auto* lap = row->addComponent<OverLapInfo>();
-  lap->lap = leftText(*row, "lap", 16, {70, kLapHeight}, {-158, 0});
+  lap->lap =
+      widgets::label(*row, "lap", "", 16, {70, kLapHeight}, {-158, 0}, kWhite, tx::TextAnchor::MiddleLeft);
   lap->time = widgets::text(*row, "time", "", 16, {96, kLapHeight}, {-66, 0});
-  lap->useNosAndCrash = leftText(*row, "useNosAndCrash", 14, {200, kLapHeight}, {90, 0}, kSoft);
+  lap->useNosAndCrash = widgets::label(*row, "useNosAndCrash", "", 14, {200, kLapHeight}, {90, 0}, kSoft,
+                                       tx::TextAnchor::MiddleLeft);
   view.overLapInfo = lap;
   // Under the last lap row; the panel puts it there.
-  tx::Text* total = leftText(laps->object(), "txtToatl", 18, {390, kLapHeight + 4}, {0, 0}, kCaption);
+  tx::Text* total = widgets::label(laps->object(), "txtToatl", "", 18, {390, kLapHeight + 4}, {0, 0},
+                                   kCaption, tx::TextAnchor::MiddleLeft);
   tx::RectTransform* totalRt = total->getComponent<tx::RectTransform>();
   totalRt->setAnchors({0.5f, 1.0f}, {0.5f, 1.0f});
   totalRt->setPivot({0.5f, 1.0f});
   view.txtToatl = total;
 
-  view.txtRecord = widgets::text(stage, "txtRecord", "", 18, {80, 28}, {x - 150, -52}, kSoft);
-  view.txtRecord->object().addComponent<UIWjTextTag>()->textTag = TextTag::Best_Time;
+  view.txtRecord =
+      widgets::tagged(stage, "txtRecord", TextTag::Best_Time, "", 18, {80, 28}, {x - 150, -52}, kSoft);
   view.txtBestTime = widgets::text(stage, "txtBestTime", "", 20, {120, 28}, {x - 40, -52});
   view.txttime = widgets::text(stage, "txttime", "", 20, {130, 28}, {x + 100, -52});
 }
@@ -178,18 +146,15 @@ struct Award {
 Award awardPanel(tx::SceneObject& prize, const std::string& name, std::optional<TextTag> tag,
                  const std::string& english, tx::Vec2 size, tx::Vec2 pos, int amountSize,
                  bool withCaption = true) {
-  tx::Image* panel = widgets::image(prize, name, size, pos, kAward);
-  panel->raycastTarget = false;
+  tx::Image* panel = widgets::stretched(prize, name, "", size, pos, kAward);
   tx::Text* caption = nullptr;
   if (withCaption) {
     const tx::Vec2 at{0, size.y / 2 - 11}, box{size.x - 8, 18};
-    caption = tag ? label(panel->object(), "Caption", *tag, english, 13, box, at, kSoft)
+    caption = tag ? widgets::tagged(panel->object(), "Caption", *tag, english, 13, box, at, kSoft)
                   : widgets::text(panel->object(), "Caption", english, 13, box, at, kSoft);
   }
   const float y = withCaption ? -7.0f : 0.0f;
-  widgets::image(panel->object(), "Coin", {22, 22}, {-size.x / 2 + 20, y}, tx::Color::white(),
-                 "sprites/icons/coin")
-      ->raycastTarget = false;
+  widgets::stretched(panel->object(), "Coin", "icons/coin", {22, 22}, {-size.x / 2 + 20, y});
   return {widgets::text(panel->object(), "Amount", "", amountSize, {size.x - 40, 24}, {12, y}, kCaption),
           caption};
 }
@@ -215,18 +180,17 @@ void buildAwards(tx::SceneObject& stage, OverView& view) {
 void buildBottomBar(tx::SceneObject& stage, OverView& view) {
   tx::Image* bar = widgets::image(stage, "bottom", {854, 64}, {0, -206}, {0, 0, 0, 0.45f});
   view.bottom = bar->getComponent<tx::RectTransform>();
-  view.btnRunAgain =
-      button(bar->object(), "btnRunAgain", TextTag::Run_Again, "Race Again", "blue", {200, 52}, {-270, 0});
+  view.btnRunAgain = widgets::taggedButton(bar->object(), "btnRunAgain", "buttons/blue", TextTag::Run_Again,
+                                           "Race Again", 22, {200, 52}, {-270, 0});
   tx::Button* free =
       widgets::button(bar->object(), "btnGetFreeCoins", "", {220, 52}, {0, 0}, tx::Color::white());
-  free->object().getComponent<tx::Image>()->setSprite(sprite("buttons/orange"));
+  free->object().getComponent<tx::Image>()->setSprite(widgets::sprite("buttons/orange"));
   free->object().find("Text")->name = "txt";
   widgets::rect(*free->object().find("txt"), {160, 52}, {22, 0});
-  widgets::image(free->object(), "Icon", {36, 36}, {-78, 2}, tx::Color::white(), "sprites/icons/gift")
-      ->raycastTarget = false;
+  widgets::stretched(free->object(), "Icon", "icons/gift", {36, 36}, {-78, 2});
   view.btnGetFreeCoins = free;
-  view.btnContinue =
-      button(bar->object(), "btnContinue", TextTag::Continue, "Continue", "green", {200, 52}, {270, 0});
+  view.btnContinue = widgets::taggedButton(bar->object(), "btnContinue", "buttons/green", TextTag::Continue,
+                                           "Continue", 22, {200, 52}, {270, 0});
 }
 
 // The double-reward offer: a see-through cover that darkens after a while and shows the offer box.
@@ -236,20 +200,16 @@ tx::SceneObject* buildRewardTemplate(tx::SceneObject& holder) {
   auto* offer = root->addComponent<RewardPanel>();
   offer->img = root->addComponent<tx::Image>();
   offer->img->setColor({0, 0, 0, 0});
-  tx::Image* box =
-      widgets::image(*root, "TanKuang", {420, 250}, {0, 10}, tx::Color::white(), "sprites/frames/panel");
+  tx::Image* box = widgets::image(*root, "TanKuang", {420, 250}, {0, 10}, tx::Color::white(), "frames/panel");
   offer->TanKuang = &box->object();
-  label(box->object(), "Title", TextTag::Double_Rewards, "Double Rewards", 30, {380, 44}, {0, 86}, kCaption);
-  label(box->object(), "Info", TextTag::Double_the_rewards_you_get_in_the_game,
-        "Double the rewards you earn in races", 18, {360, 60}, {0, 30});
-  widgets::image(box->object(), "Coins", {56, 56}, {0, -26}, tx::Color::white(), "sprites/icons/coin")
-      ->raycastTarget = false;
-  offer->btnGet =
-      button(box->object(), "btnGet", TextTag::Get_the_Prize, "Claim Prize", "orange", {180, 54}, {0, -86});
-  tx::SceneObject* close = box->object().createChild("btnCanel");
-  widgets::rect(*close, {46, 46}, {188, 104});
-  close->addComponent<tx::Image>()->setSprite(sprite("icons/close"));
-  offer->btnCanel = close->addComponent<tx::Button>();
+  widgets::tagged(box->object(), "Title", TextTag::Double_Rewards, "Double Rewards", 30, {380, 44}, {0, 86},
+                  kCaption);
+  widgets::tagged(box->object(), "Info", TextTag::Double_the_rewards_you_get_in_the_game,
+                  "Double the rewards you earn in races", 18, {360, 60}, {0, 30});
+  widgets::stretched(box->object(), "Coins", "icons/coin", {56, 56}, {0, -26});
+  offer->btnGet = widgets::taggedButton(box->object(), "btnGet", "buttons/orange", TextTag::Get_the_Prize,
+                                        "Claim Prize", 22, {180, 54}, {0, -86});
+  offer->btnCanel = widgets::faceButton(box->object(), "btnCanel", "icons/close", {46, 46}, {188, 104});
   root->setActive(false);
   return root;
 }
@@ -268,7 +228,7 @@ tx::SceneObject* buildResultsPanel(tx::SceneObject& canvas) {
   tx::Image* stage = widgets::image(*ui, "imgSettlement", {0, 0}, {}, kDim);
   widgets::fill(stage->object());
   view->imgSettlement = stage;
-  label(stage->object(), "Title", TextTag::Result, "Results", 30, {300, 40}, {0, 216}, kCaption);
+  widgets::tagged(stage->object(), "Title", TextTag::Result, "Results", 30, {300, 40}, {0, 216}, kCaption);
   buildStars(stage->object(), *view);
   buildRanking(stage->object(), *view);
   buildPlayerColumn(stage->object(), *view);

@@ -51,25 +51,9 @@ constexpr Vec2 kLeft{0, 0.5f};
 
 tx::RectTransform* card(tx::SceneObject& parent, const std::string& name, const std::string& art,
                         float height, float y) {
-  tx::Image* img = widgets::image(parent, name, {kCardWidth, height}, {}, kWhite, "sprites/start/" + art);
-  img->raycastTarget = false;
-  return widgets::rect(img->object(), {kCardWidth, height}, {kCardWaitX, y}, kLeft);
-}
-
-tx::Text* cardText(tx::SceneObject& parent, const std::string& name, int size, Vec2 box, Vec2 pos,
-                   tx::Color color, tx::TextAnchor align, bool bold) {
-  tx::Text* t = widgets::text(parent, name, "", size, box, pos, color);
-  t->alignment = align;
-  if (bold) t->fontStyle = tx::FontStyle::Bold;
-  return t;
-}
-
-tx::Image* icon(tx::SceneObject& parent, const std::string& name, const std::string& art, float size,
-                Vec2 pos) {
-  tx::Image* img = widgets::image(parent, name, {size, size}, pos, kWhite, "sprites/" + art);
-  img->preserveAspect = true;
-  img->raycastTarget = false;
-  return img;
+  return widgets::stretched(parent, name, "start/" + art, {kCardWidth, height}, {kCardWaitX, y}, kWhite,
+                            kLeft)
+      ->rectTransform();
 }
 
 // ---- layouts ----
@@ -465,21 +449,23 @@ tx::SceneObject* buildStartPanel(tx::SceneObject& canvas, const RaceSceneInfo& i
   start->infoPos = widgets::rect(*rest, {kCardWidth, 10}, {kCardRestX, 0}, kLeft);
 
   start->img0 = card(*panel, "img0", "card", 54, 150);
-  icon(start->img0->object(), "Flag", "hud/flag", 26, {-124, 0});
-  start->txtName = cardText(start->img0->object(), "txtName", 24, {240, 44}, {16, 0}, kWhite,
-                            tx::TextAnchor::MiddleLeft, true);
+  widgets::picture(start->img0->object(), "Flag", "hud/flag", {26, 26}, {-124, 0});
+  start->txtName = widgets::label(start->img0->object(), "txtName", "", 24, {240, 44}, {16, 0}, kWhite,
+                                  tx::TextAnchor::MiddleLeft);
+  start->txtName->fontStyle = tx::FontStyle::Bold;
 
   start->img1 = card(*panel, "img1", "card_tall", 100, 65);
-  start->txtDesc = cardText(start->img1->object(), "txtDesc", 15, {268, 86}, {6, 0}, kPale,
-                            tx::TextAnchor::MiddleLeft, false);
+  start->txtDesc = widgets::label(start->img1->object(), "txtDesc", "", 15, {268, 86}, {6, 0}, kPale,
+                                  tx::TextAnchor::MiddleLeft);
 
   start->img2 = card(*panel, "img2", "card", 54, -20);
   tx::SceneObject& reward = start->img2->object();
   for (int i = 0; i < 3; ++i)
-    icon(reward, "Star" + std::to_string(i), "icons/star", 26, {-118.0f + 28.0f * i, 0});
-  icon(reward, "Coin", "icons/coin", 26, {-16, 0});
+    widgets::picture(reward, "Star" + std::to_string(i), "icons/star", {26, 26}, {-118.0f + 28.0f * i, 0});
+  widgets::picture(reward, "Coin", "icons/coin", {26, 26}, {-16, 0});
   start->txtPrice =
-      cardText(reward, "txtPrice", 24, {150, 44}, {78, 0}, kGold, tx::TextAnchor::MiddleLeft, true);
+      widgets::label(reward, "txtPrice", "", 24, {150, 44}, {78, 0}, kGold, tx::TextAnchor::MiddleLeft);
+  start->txtPrice->fontStyle = tx::FontStyle::Bold;
 
   // Over everything of the panel: the fades.
   tx::Image* overlay = widgets::image(*panel, "image", {0, 0}, {}, tx::Color::clear());

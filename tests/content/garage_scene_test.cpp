@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -39,6 +40,7 @@
 #include "game/vehicles/PlayShare.h"
 #include "game/vehicles/ShowroomCameras.h"
 #include "game/vehicles/Zelk_AICarController.h"
+#include "tests/support/ContentBoot.h"
 
 namespace {
 
@@ -47,39 +49,14 @@ constexpr float kStep = 1.0f / 60.0f;
 class GarageScene : public ::testing::Test {
  protected:
   void SetUp() override {
-    tx::Engine::reset();
-    tx::Layers::reset();
-    game_layers::registerAll();
-    PoolManager::Reset();
-    tx::ResourceStore& store = tx::ResourceStore::get();
-    store.reset();
-    store.setRoot(TARVIX_ASSETS_DIR);
-    tx::registerAudioLoaders(store);
-    tx::registerSpriteLoaders(store);
-    tx::AudioSystem::get().useSilent();
-    tx::PrefStore::openInMemory();
-    tx::Random::seed(5);
-    tx::engine().addSubsystem(&physics_);
-    tx::EventSystem::get().install();
-    tx::Input::get().reset();
-    tx::Screen::get().setSize(1280, 720);
-    registerContent(ContentOptions{});
+    boot_.emplace(5);
     ASSERT_TRUE(tx::engine().loadScene("Garage"));
     step();
     ASSERT_TRUE(CarsView::Instance);
     view().ShowPanel();
     step(40);  // the slides are over
   }
-  void TearDown() override {
-    tx::EventSystem::get().clear();
-    tx::Input::get().reset();
-    tx::Engine::reset();
-    PoolManager::Reset();
-    tx::PrefStore::close();
-    TextLuangerManager::Clear();
-    tx::Layers::reset();
-    tx::Screen::get().setSize(1280, 720);
-  }
+  void TearDown() override { boot_.reset(); }
 
   static void step(int frames = 1) {
     for (int i = 0; i < frames; ++i) tx::engine().frame(kStep);
@@ -100,7 +77,7 @@ class GarageScene : public ::testing::Test {
             v.btnLevel.get(), v.btnNext.get()};
   }
 
-  tx::PhysicsSystem physics_;
+  std::optional<ContentBoot> boot_;
 };
 
 TEST_F(GarageScene, TheStageHasTheTurntableTheCamerasAndTheReflectionMap) {

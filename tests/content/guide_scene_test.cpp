@@ -4,6 +4,7 @@
 // spends nothing, and the end that stores the tutorial as driven and goes back to the menu scene.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,7 @@
 #include "game/vehicles/GuideTriggers.h"
 #include "game/vehicles/Zelk_AICarController.h"
 #include "game/vehicles/Zelk_CarControllerV3.h"
+#include "tests/support/ContentBoot.h"
 
 namespace {
 
@@ -49,22 +51,7 @@ constexpr float kStep = 0.02f;
 class GuideScene : public ::testing::Test {
  protected:
   void SetUp() override {
-    tx::Engine::reset();
-    tx::Layers::reset();
-    game_layers::registerAll();
-    PoolManager::Reset();
-    tx::ResourceStore& store = tx::ResourceStore::get();
-    store.reset();
-    store.setRoot(TARVIX_ASSETS_DIR);
-    tx::registerAudioLoaders(store);
-    tx::registerSpriteLoaders(store);
-    tx::AudioSystem::get().useSilent();
-    tx::PrefStore::openInMemory();
-    tx::Random::seed(20240615);
-    tx::Input::get().reset();
-    tx::engine().addSubsystem(&physics_);
-    tx::EventSystem::get().install();
-    registerContent(ContentOptions{});
+    boot_.emplace(20240615);
     ASSERT_TRUE(tx::engine().loadScene("Garage"));
     step();
     TextLuangerManager::InitDicByLuange(LanguageType::English);
@@ -77,15 +64,7 @@ class GuideScene : public ::testing::Test {
     for (float t = 0; !shown(guide().imgSelectControll.get()) && t < 15.0f; t += kStep) step();
     ASSERT_TRUE(shown(guide().imgSelectControll.get())) << "no scheme choice within 15 s";
   }
-  void TearDown() override {
-    tx::EventSystem::get().clear();
-    tx::Input::get().reset();
-    tx::Engine::reset();
-    PoolManager::Reset();
-    tx::PrefStore::close();
-    TextLuangerManager::Clear();
-    tx::Layers::reset();
-  }
+  void TearDown() override { boot_.reset(); }
 
   static void step(int frames = 1) {
     for (int i = 0; i < frames; ++i) tx::engine().frame(kStep);
@@ -153,7 +132,7 @@ class GuideScene : public ::testing::Test {
   }
 
   GameControll* gc = nullptr;
-  tx::PhysicsSystem physics_;
+  std::optional<ContentBoot> boot_;
 };
 
 TEST_F(GuideScene, ThePlayerDrivesAloneOnTheTutorialLayoutWithAnEmptyGauge) {

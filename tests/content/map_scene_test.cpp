@@ -2,6 +2,7 @@
 // way to the shop, and Play through the loading screen into the race scene.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 #include "content/Content.h"
@@ -26,6 +27,7 @@
 #include "game/shell/PoolManager.h"
 #include "game/ui/MessageWindow.h"
 #include "tests/game/shell/bridge_support.h"
+#include "tests/support/ContentBoot.h"
 
 namespace {
 
@@ -34,25 +36,10 @@ constexpr float kDt = 1.0f / 64.0f;
 class MapScene : public ::testing::Test {
  protected:
   void SetUp() override {
-    tx::Engine::reset();
-    tx::Layers::reset();
-    game_layers::registerAll();
-    PoolManager::Reset();
-    tx::ResourceStore& store = tx::ResourceStore::get();
-    store.reset();
-    store.setRoot(TARVIX_ASSETS_DIR);
-    tx::registerAudioLoaders(store);
-    tx::registerSpriteLoaders(store);
-    tx::AudioSystem::get().useSilent();
-    tx::PrefStore::openInMemory();
-    tx::Random::seed(11);
-    tx::Screen::get().setSize(854, 480);
     bridgetest::freshStart();
     bridgetest::useScriptedPeer();
-    tx::EventSystem::get().install();
-    tx::engine().addSubsystem(&physics_);
     GameMgr::bp = BackPanel::Normal;
-    registerContent(ContentOptions{});
+    boot_.emplace(11, tx::Vec2{854, 480});
     ASSERT_TRUE(tx::engine().loadScene("Garage"));
     step(3);
     ASSERT_TRUE(MapView::Instance && CarsView::Instance);
@@ -60,14 +47,8 @@ class MapScene : public ::testing::Test {
     step(2);
   }
   void TearDown() override {
-    tx::EventSystem::get().clear();
-    tx::Engine::reset();
+    boot_.reset();
     bridgetest::freshStart();
-    PoolManager::Reset();
-    tx::PrefStore::close();
-    TextLuangerManager::Clear();
-    tx::Layers::reset();
-    tx::Screen::get().setSize(1280, 720);
   }
 
   static void step(int frames = 1) {
@@ -88,7 +69,7 @@ class MapScene : public ::testing::Test {
     step(40);
   }
 
-  tx::PhysicsSystem physics_;
+  std::optional<ContentBoot> boot_;
 };
 
 TEST_F(MapScene, TheGaragesGoOpensTheMapAndBackReturnsToTheGarage) {

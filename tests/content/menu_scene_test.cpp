@@ -3,6 +3,7 @@
 // message window's first notice, and the quit panel's yes.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,7 @@
 #include "game/screens/SidePanels.h"
 #include "game/shell/PoolManager.h"
 #include "game/ui/MessageWindow.h"
+#include "tests/support/ContentBoot.h"
 
 namespace {
 
@@ -39,35 +41,10 @@ bool shown(const tx::Ref<tx::SceneObject>& o) { return o && o->activeInHierarchy
 
 class MenuScene : public ::testing::Test {
  protected:
-  void SetUp() override {
-    tx::Engine::reset();
-    tx::Layers::reset();
-    game_layers::registerAll();
-    PoolManager::Reset();
-    tx::ResourceStore& store = tx::ResourceStore::get();
-    store.reset();
-    store.setRoot(TARVIX_ASSETS_DIR);
-    tx::registerAudioLoaders(store);
-    tx::registerSpriteLoaders(store);
-    tx::AudioSystem::get().useSilent();
-    tx::PrefStore::openInMemory();
-    tx::Random::seed(5);
-    tx::engine().addSubsystem(&physics_);
-    tx::EventSystem::get().install();
-    tx::Input::get().reset();
-    tx::Screen::get().setSize(1280, 720);
-    registerContent(ContentOptions{});
-  }
+  void SetUp() override { boot_.emplace(5); }
   void TearDown() override {
     GameMgr::bp = BackPanel::Normal;
-    tx::EventSystem::get().clear();
-    tx::Input::get().reset();
-    tx::Engine::reset();
-    PoolManager::Reset();
-    tx::PrefStore::close();
-    TextLuangerManager::Clear();
-    tx::Layers::reset();
-    tx::Screen::get().setSize(1280, 720);
+    boot_.reset();
   }
 
   // Loads the menu scene, as coming back from a race with `bp`, and plays its first frame.
@@ -95,7 +72,7 @@ class MenuScene : public ::testing::Test {
     return out;
   }
 
-  tx::PhysicsSystem physics_;
+  std::optional<ContentBoot> boot_;
 };
 
 using Screens = std::vector<std::string>;

@@ -2,6 +2,7 @@
 // player's car in a race scene that has been set up.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
 
 #include "content/Content.h"
@@ -33,6 +34,7 @@
 #include "game/ui/CameraEffects.h"
 #include "game/vehicles/Zelk_Camera.h"
 #include "game/vehicles/Zelk_CarControllerV3.h"
+#include "tests/support/ContentBoot.h"
 
 namespace {
 
@@ -165,31 +167,12 @@ TEST_F(RaceCameraRig, APhotoTakenAndContinuedLeavesTheRaceAsItWas) {
 class RaceCameraInRace : public ::testing::Test {
  protected:
   void SetUp() override {
-    tx::Engine::reset();
-    tx::Layers::reset();
-    game_layers::registerAll();
-    PoolManager::Reset();
-    tx::ResourceStore& store = tx::ResourceStore::get();
-    store.reset();
-    store.setRoot(TARVIX_ASSETS_DIR);
-    tx::registerAudioLoaders(store);
-    tx::registerSpriteLoaders(store);
-    tx::AudioSystem::get().useSilent();
-    tx::PrefStore::openInMemory();
-    tx::Random::seed(11);
-    tx::engine().addSubsystem(&physics_);
-    registerContent(ContentOptions{});
+    boot_.emplace(11);
     ASSERT_TRUE(tx::engine().loadScene("Garage"));
     tx::engine().frame(kStep);
   }
-  void TearDown() override {
-    tx::Engine::reset();
-    PoolManager::Reset();
-    tx::PrefStore::close();
-    TextLuangerManager::Clear();
-    tx::Layers::reset();
-  }
-  tx::PhysicsSystem physics_;
+  void TearDown() override { boot_.reset(); }
+  std::optional<ContentBoot> boot_;
 };
 
 TEST_F(RaceCameraInRace, TheSetUpHandsTheRigThePlayersCarWithABonnetMountAndItsSize) {

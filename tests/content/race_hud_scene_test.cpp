@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,7 @@
 #include "game/shell/PoolManager.h"
 #include "game/ui/ColorAni.h"
 #include "game/vehicles/Zelk_AICarController.h"
+#include "tests/support/ContentBoot.h"
 
 namespace {
 
@@ -47,35 +49,12 @@ constexpr float kStep = 0.02f;
 class RaceHud : public ::testing::Test {
  protected:
   void SetUp() override {
-    tx::Engine::reset();
-    tx::Layers::reset();
-    game_layers::registerAll();
-    PoolManager::Reset();
-    tx::ResourceStore& store = tx::ResourceStore::get();
-    store.reset();
-    store.setRoot(TARVIX_ASSETS_DIR);
-    tx::registerAudioLoaders(store);
-    tx::registerSpriteLoaders(store);
-    tx::AudioSystem::get().useSilent();
-    tx::PrefStore::openInMemory();
-    tx::Random::seed(20240620);
-    tx::engine().addSubsystem(&physics_);
-    tx::EventSystem::get().install();
-    tx::Screen::get().setSize(1280, 720);
-    registerContent(ContentOptions{});
+    boot_.emplace(20240620);
     ASSERT_TRUE(tx::engine().loadScene("Garage"));
     tx::engine().frame(kStep);
     ASSERT_TRUE(MapManager::Instance);
   }
-  void TearDown() override {
-    tx::EventSystem::get().clear();
-    tx::Engine::reset();
-    PoolManager::Reset();
-    tx::PrefStore::close();
-    TextLuangerManager::Clear();
-    tx::Layers::reset();
-    tx::clock().timeScale = 1.0f;
-  }
+  void TearDown() override { boot_.reset(); }
 
   // The first map of scene 1 in `mode`, made current.
   Map* mapOfScene1(GameMode mode) {
@@ -116,7 +95,7 @@ class RaceHud : public ::testing::Test {
     touch(b, false);
   }
 
-  tx::PhysicsSystem physics_;
+  std::optional<ContentBoot> boot_;
   Map* map = nullptr;
 };
 

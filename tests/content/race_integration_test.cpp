@@ -4,12 +4,12 @@
 #include <algorithm>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "game/common/GameLayers.h"
 #include "content/Content.h"
 #include "content/scenes/TrackDemo.h"
 #include "engine/assets/ResourceStore.h"
@@ -22,10 +22,12 @@
 #include "engine/physics/PhysicsSystem.h"
 #include "engine/prefs/PrefStore.h"
 #include "engine/ui/Sprite.h"
+#include "game/common/GameLayers.h"
 #include "game/data/TextLuangerManager.h"
 #include "game/shell/PoolManager.h"
 #include "game/vehicles/RankWaypointsContainer.h"
 #include "game/vehicles/Zelk_AICarController.h"
+#include "tests/support/ContentBoot.h"
 #include "tests/support/RunTarvix.h"
 
 namespace {
@@ -54,31 +56,10 @@ int expectedLap(const Zelk_AICarController& c, int startLap, int waypointCount) 
 
 class RaceIntegration : public ::testing::TestWithParam<int> {
  protected:
-  void SetUp() override {
-    tx::Engine::reset();
-    tx::Layers::reset();
-    game_layers::registerAll();
-    PoolManager::Reset();
-    tx::ResourceStore& store = tx::ResourceStore::get();
-    store.reset();
-    store.setRoot(TARVIX_ASSETS_DIR);
-    tx::registerAudioLoaders(store);
-    tx::registerSpriteLoaders(store);  // the race scene's panels
-    tx::AudioSystem::get().useSilent();
-    tx::PrefStore::openInMemory();
-    tx::Random::seed(20240601);
-    tx::engine().addSubsystem(&physics_);  // as the game's boot does
-    registerContent(ContentOptions{});
-  }
-  void TearDown() override {
-    tx::Engine::reset();
-    PoolManager::Reset();
-    tx::PrefStore::close();
-    TextLuangerManager::Clear();
-    tx::Layers::reset();
-  }
+  void SetUp() override { boot_.emplace(20240601); }
+  void TearDown() override { boot_.reset(); }
 
-  tx::PhysicsSystem physics_;
+  std::optional<ContentBoot> boot_;
 };
 
 TEST_P(RaceIntegration, SevenOpponentsFinishThreeLapsInWaypointOrder) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <limits>
 #include <numeric>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -32,6 +33,7 @@
 #include "game/shell/PoolManager.h"
 #include "game/vehicles/Zelk_AICarController.h"
 #include "game/vehicles/Zelk_CarControllerV3.h"
+#include "tests/support/ContentBoot.h"
 
 namespace {
 
@@ -40,31 +42,13 @@ constexpr float kStep = 0.02f;
 class RaceScene : public ::testing::Test {
  protected:
   void SetUp() override {
-    tx::Engine::reset();
-    tx::Layers::reset();
-    game_layers::registerAll();
-    PoolManager::Reset();
-    tx::ResourceStore& store = tx::ResourceStore::get();
-    store.reset();
-    store.setRoot(TARVIX_ASSETS_DIR);
-    tx::registerAudioLoaders(store);
-    tx::AudioSystem::get().useSilent();
-    tx::PrefStore::openInMemory();
-    tx::Random::seed(20240615);
-    tx::engine().addSubsystem(&physics_);
-    registerContent(ContentOptions{});
+    boot_.emplace(20240615);
     // The menu scene first, as a run does: its root lives on into the race.
     ASSERT_TRUE(tx::engine().loadScene("Garage"));
     tx::engine().frame(kStep);
     ASSERT_TRUE(MapManager::Instance);
   }
-  void TearDown() override {
-    tx::Engine::reset();
-    PoolManager::Reset();
-    tx::PrefStore::close();
-    TextLuangerManager::Clear();
-    tx::Layers::reset();
-  }
+  void TearDown() override { boot_.reset(); }
 
   // Loads the race scene of `mapId` as the level map does, up to the set-up of the field.
   GameControll* race(int mapId) {
@@ -80,7 +64,7 @@ class RaceScene : public ::testing::Test {
     EXPECT_TRUE(gc.start) << "no green light within 12 s";
   }
 
-  tx::PhysicsSystem physics_;
+  std::optional<ContentBoot> boot_;
 };
 
 TEST_F(RaceScene, EveryTrackHasARaceSceneNamedByItsNumberAfterTheMenu) {

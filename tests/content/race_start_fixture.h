@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "content/Content.h"
@@ -28,6 +29,7 @@
 #include "game/race/Level.h"
 #include "game/race/UIStart.h"
 #include "game/shell/PoolManager.h"
+#include "tests/support/ContentBoot.h"
 
 namespace starttest {
 
@@ -36,29 +38,13 @@ constexpr float kStep = 0.02f;
 class RaceStart : public ::testing::Test {
  protected:
   void SetUp() override {
-    tx::Engine::reset();
-    tx::Layers::reset();
-    game_layers::registerAll();
-    PoolManager::Reset();
-    tx::ResourceStore& store = tx::ResourceStore::get();
-    store.reset();
-    store.setRoot(TARVIX_ASSETS_DIR);
-    tx::registerAudioLoaders(store);
-    tx::AudioSystem::get().useSilent();
-    tx::PrefStore::openInMemory();
-    tx::Random::seed(seed());
-    tx::engine().addSubsystem(&physics_);
-    registerContent(ContentOptions{});
+    boot_.emplace(seed());
     ASSERT_TRUE(tx::engine().loadScene("Garage"));
     tx::engine().frame(kStep);
     ASSERT_TRUE(MapManager::Instance);
   }
   void TearDown() override {
-    tx::Engine::reset();
-    PoolManager::Reset();
-    tx::PrefStore::close();
-    TextLuangerManager::Clear();
-    tx::Layers::reset();
+    boot_.reset();
     tx::clock().timeScale = 1.0f;
   }
   virtual uint64_t seed() const { return 20240617; }
@@ -105,7 +91,7 @@ class RaceStart : public ::testing::Test {
     };
   }
 
-  tx::PhysicsSystem physics_;
+  std::optional<ContentBoot> boot_;
   int frames = 0;
 };
 

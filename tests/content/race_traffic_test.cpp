@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,7 @@
 #include "game/vehicles/AI_Traffic.h"
 #include "game/vehicles/EasyAISpawn.h"
 #include "game/vehicles/Zelk_AICarController.h"
+#include "tests/support/ContentBoot.h"
 
 namespace {
 
@@ -66,29 +68,8 @@ class RaceTraffic : public ::testing::Test {
   void SetUp() override { fresh(); }
   void TearDown() override { clear(); }
 
-  void fresh() {
-    tx::Engine::reset();
-    tx::Layers::reset();
-    game_layers::registerAll();
-    PoolManager::Reset();
-    tx::ResourceStore& store = tx::ResourceStore::get();
-    store.reset();
-    store.setRoot(TARVIX_ASSETS_DIR);
-    tx::registerAudioLoaders(store);
-    tx::registerSpriteLoaders(store);
-    tx::AudioSystem::get().useSilent();
-    tx::PrefStore::openInMemory();
-    tx::Random::seed(20240615);
-    tx::engine().addSubsystem(&physics_);
-    registerContent(ContentOptions{});
-  }
-  void clear() {
-    tx::Engine::reset();
-    PoolManager::Reset();
-    tx::PrefStore::close();
-    TextLuangerManager::Clear();
-    tx::Layers::reset();
-  }
+  void fresh() { boot_.emplace(20240615); }
+  void clear() { boot_.reset(); }
 
   Outcome race(int mapId, float maxSeconds = kMaxRaceSeconds) {
     Outcome out;
@@ -147,7 +128,7 @@ class RaceTraffic : public ::testing::Test {
     return out;
   }
 
-  tx::PhysicsSystem physics_;
+  std::optional<ContentBoot> boot_;
 };
 
 TEST_F(RaceTraffic, AFullTrafficRaceOnAutopilotEndsTheSameEveryTime) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,7 @@
 #include "game/vehicles/Zelk_AICarController.h"
 #include "game/vehicles/Zelk_Camera.h"
 #include "game/vehicles/Zelk_CarControllerV3.h"
+#include "tests/support/ContentBoot.h"
 
 namespace {
 
@@ -44,29 +46,8 @@ constexpr float kStep = 0.02f;
 
 class TrackDemoScene : public ::testing::Test {
  protected:
-  void SetUp() override {
-    tx::Engine::reset();
-    tx::Layers::reset();
-    game_layers::registerAll();
-    PoolManager::Reset();
-    tx::ResourceStore& store = tx::ResourceStore::get();
-    store.reset();
-    store.setRoot(TARVIX_ASSETS_DIR);
-    tx::registerAudioLoaders(store);
-    tx::registerSpriteLoaders(store);
-    tx::AudioSystem::get().useSilent();
-    tx::PrefStore::openInMemory();
-    tx::Random::seed(20240615);
-    tx::engine().addSubsystem(&physics_);
-    registerContent(ContentOptions{});
-  }
-  void TearDown() override {
-    tx::Engine::reset();
-    PoolManager::Reset();
-    tx::PrefStore::close();
-    TextLuangerManager::Clear();
-    tx::Layers::reset();
-  }
+  void SetUp() override { boot_.emplace(20240615); }
+  void TearDown() override { boot_.reset(); }
   void frames(int n) {
     for (int i = 0; i < n; ++i) tx::engine().frame(kStep);
   }
@@ -83,7 +64,7 @@ class TrackDemoScene : public ::testing::Test {
     return -1;
   }
 
-  tx::PhysicsSystem physics_;
+  std::optional<ContentBoot> boot_;
 };
 
 TEST_F(TrackDemoScene, TheRaceControllerRacesTheDemoWithEveryCarOnItsDriverAndNoOpening) {

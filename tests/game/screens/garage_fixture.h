@@ -42,6 +42,7 @@
 #include "tests/game/shell/bridge_support.h"
 #include "tests/support/GameFixture.h"
 #include "tests/support/RunTarvix.h"
+#include "tests/support/TestTables.h"
 
 namespace garagetest {
 
@@ -56,15 +57,11 @@ class GarageTest : public ::testing::Test {
   void SetUp() override {
     dir = makeTempDir("garage");
     namespace fs = std::filesystem;
-    for (const auto& f : fs::directory_iterator(TARVIX_TEST_DATA "/records"))
-      fs::copy_file(f.path(), fs::path(dir) / f.path().filename());
+    copyTestTables(dir);
     const fs::path cars = fs::path(dir) / "CarInfoConfigSheetSerializableSet.json";
     nlohmann::json table = nlohmann::json::parse(std::ifstream(cars));
     patchCars(table["CarInfoConfigs"]);
     std::ofstream(cars) << table.dump(1);
-    // The interface's sprites and clips come from the game's own assets.
-    fs::create_directory_symlink(fs::path(TARVIX_ASSETS_DIR) / "sprites", fs::path(dir) / "sprites");
-    fs::create_directory_symlink(fs::path(TARVIX_ASSETS_DIR) / "Sound", fs::path(dir) / "Sound");
 
     game = std::make_unique<GameFixture>(dir);
     tx::ResourceStore& store = tx::ResourceStore::get();

@@ -45,6 +45,7 @@
 #include "tests/game/shell/bridge_support.h"
 #include "tests/support/GameFixture.h"
 #include "tests/support/RunTarvix.h"
+#include "tests/support/TestTables.h"
 
 namespace shoptest {
 
@@ -65,11 +66,7 @@ class MenuScreensTest : public ::testing::Test {
     if (smallTables()) {
       tables = dir + "/tables";
       fs::create_directory(tables);
-      for (const auto& f : fs::directory_iterator(TARVIX_TEST_DATA "/records"))
-        fs::copy_file(f.path(), fs::path(tables) / f.path().filename());
-      // The interface's sprites and clips come from the game's own assets.
-      fs::create_directory_symlink(fs::path(TARVIX_ASSETS_DIR) / "sprites", fs::path(tables) / "sprites");
-      fs::create_directory_symlink(fs::path(TARVIX_ASSETS_DIR) / "Sound", fs::path(tables) / "Sound");
+      copyTestTables(tables);
       cars = 6;
     }
     game = std::make_unique<GameFixture>(tables, cars);

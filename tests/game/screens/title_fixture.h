@@ -36,6 +36,7 @@
 #include "tests/game/shell/bridge_support.h"
 #include "tests/support/GameFixture.h"
 #include "tests/support/RunTarvix.h"
+#include "tests/support/TestTables.h"
 
 namespace titletest {
 
@@ -54,14 +55,10 @@ class TitleTest : public ::testing::Test {
   void SetUp() override {
     dir = makeTempDir("title");
     namespace fs = std::filesystem;
-    for (const auto& f : fs::directory_iterator(TARVIX_TEST_DATA "/records"))
-      fs::copy_file(f.path(), fs::path(dir) / f.path().filename());
+    copyTestTables(dir);
     // The game's own interface texts, which have the title's tags.
     fs::copy_file(fs::path(TARVIX_ASSETS_DIR) / "data" / "LanguageSheetSerializableSet.json",
                   fs::path(dir) / "LanguageSheetSerializableSet.json", fs::copy_options::overwrite_existing);
-    // The interface's sprites and clips come from the game's own assets.
-    fs::create_directory_symlink(fs::path(TARVIX_ASSETS_DIR) / "sprites", fs::path(dir) / "sprites");
-    fs::create_directory_symlink(fs::path(TARVIX_ASSETS_DIR) / "Sound", fs::path(dir) / "Sound");
 
     game = std::make_unique<GameFixture>(dir);
     tx::ResourceStore& store = tx::ResourceStore::get();
