@@ -1,5 +1,7 @@
 #include "engine/physics/ContactsAndTriggers.h"
 
+#include "engine/physics/TriangleGrid.h"
+
 #include "engine/core/Scene.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Layers.h"
@@ -85,8 +87,44 @@ bool PairFilter::needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProx
                      static_cast<btCollisionObject*>(p1->m_clientObject));
 }
 
+namespace {
+
+// Beyond the broadphase box (which already reaches the contact-breaking distance out): margins of
+// the shapes and triangles.
+constexpr btScalar kNearSlack = 0.1f;
+
+void nearCallback(btBroadphasePair& pair, btCollisionDispatcher& d, const btDispatcherInfo& info) {
+  const auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+  const auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+  if (!static_cast<FilteredDispatcher&>(d).clearOfMesh(a, b)) {
+    btCollisionDispatcher::defaultNearCallback(pair, d, info);
+    return;
+  }
+  if (!pair.m_algorithm) return;
+  btManifoldArray manifolds;
+  pair.m_algorithm->getAllContactManifolds(manifolds);
+  for (int i = 0; i < manifolds.size(); ++i) manifolds[i]->clearManifold();
+}
+
+}  // namespace
+
+FilteredDispatcher::FilteredDispatcher(btCollisionConfiguration* config, const TriangleGrid& g)
+    : btCollisionDispatcher(config), grid(g) {
+  setNearCallback(nearCallback);
+}
+
 bool FilteredDispatcher::needsCollision(const btCollisionObject* a, const btCollisionObject* b) {
   return btCollisionDispatcher::needsCollision(a, b) && pairAllowed(a, b);
+}
+
+bool FilteredDispatcher::clearOfMesh(const btCollisionObject* a, const btCollisionObject* b) const {
+  const btCollisionObject* mesh = TriangleGrid::inGrid(*a) ? a : TriangleGrid::inGrid(*b) ? b : nullptr;
+  if (!mesh) return false;
+  const btCollisionObject* other = mesh == a ? b : a;
+  const btBroadphaseProxy* box = other->getBroadphaseHandle();
+  if (!box) return false;
+  const btVector3 slack(kNearSlack, kNearSlack, kNearSlack);
+  return !grid.anyTriangleNear(*tagOf(mesh), box->m_aabbMin - slack, box->m_aabbMax + slack);
 }
 
 void installMaterialCallback() { gContactAddedCallback = combineMaterials; }

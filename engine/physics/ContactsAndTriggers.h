@@ -19,9 +19,19 @@ struct PairFilter : btOverlapFilterCallback {
 };
 
 // Re-checks the filter every step, so layer changes take effect on pairs already found.
+class TriangleGrid;
+
+// Also passes by a pair of a moving object and a static mesh of the triangle grid when no triangle
+// of the mesh lies near the object's box: Bullet would walk the mesh's tree to find nothing (a car
+// on the road is over the ground mesh and beside the wall meshes all race long). The pair's contact
+// points, which Bullet would drop as too far, are cleared instead.
 struct FilteredDispatcher : btCollisionDispatcher {
-  using btCollisionDispatcher::btCollisionDispatcher;
+  FilteredDispatcher(btCollisionConfiguration* config, const TriangleGrid& grid);
   bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override;
+  // True when one of the two is a grid mesh whose triangles all lie clear of the other's box.
+  bool clearOfMesh(const btCollisionObject* a, const btCollisionObject* b) const;
+
+  const TriangleGrid& grid;
 };
 
 // Gives new contacts the average of both colliders' materials (Bullet's global contact hook).

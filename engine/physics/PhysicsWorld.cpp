@@ -30,13 +30,13 @@ using namespace physics_detail;
 
 struct PhysicsWorld::Impl {
   btDefaultCollisionConfiguration config;
-  FilteredDispatcher dispatcher{&config};
+  StaticTree statics;
+  FilteredDispatcher dispatcher{&config, statics.triangles()};
   PairAlgorithms pairAlgorithms{dispatcher, config};
   btDbvtBroadphase broadphase;
   btSequentialImpulseConstraintSolver solver;
   SweptWorld world{&dispatcher, &broadphase, &solver, &config};
   PairFilter pairFilter;
-  StaticTree statics;
   BodySync records;
   ContactTracker contacts;
 

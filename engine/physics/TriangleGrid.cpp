@@ -54,6 +54,7 @@ bool TriangleGrid::holds(const btCollisionObject& o) {
 }
 
 void TriangleGrid::add(const btCollisionObject& o) {
+  const_cast<btCollisionObject&>(o).setUserIndex2(kInGrid);
   objects_.push_back(&o);
   dirty_ = true;
 }
@@ -61,6 +62,7 @@ void TriangleGrid::add(const btCollisionObject& o) {
 void TriangleGrid::remove(const btCollisionObject& o) {
   auto it = std::find(objects_.begin(), objects_.end(), &o);
   if (it == objects_.end()) return;
+  const_cast<btCollisionObject&>(o).setUserIndex2(-1);
   objects_.erase(it);
   dirty_ = true;
 }
@@ -292,6 +294,33 @@ void TriangleGrid::raycast(const btVector3& fromBt, const btVector3& toBt, Ray& 
       nextZ += stepZ;
     }
   }
+}
+
+bool TriangleGrid::anyTriangleNear(const ObjTag& owner, const btVector3& lo, const btVector3& hi) const {
+  if (dirty_) rebuild();
+  const auto it = std::find(owners_.begin(), owners_.end(), &owner);
+  if (it == owners_.end()) return false;
+  const auto index = static_cast<uint32_t>(it - owners_.begin());
+  if (hi.x() < min_[0] || lo.x() > max_[0] || hi.z() < min_[2] || lo.z() > max_[2] || hi.y() < min_[1] ||
+      lo.y() > max_[1])
+    return false;
+  auto cellOf = [&](float v, float origin, int n) {
+    return std::clamp(static_cast<int>(std::floor((v - origin) * inverseCell_)), 0, n - 1);
+  };
+  const int c0 = cellOf(lo.x(), min_[0], columns_), c1 = cellOf(hi.x(), min_[0], columns_);
+  const int r0 = cellOf(lo.z(), min_[2], rows_), r1 = cellOf(hi.z(), min_[2], rows_);
+  for (int r = r0; r <= r1; ++r)
+    for (int c = c0; c <= c1; ++c) {
+      const size_t cell = static_cast<size_t>(r) * static_cast<size_t>(columns_) + static_cast<size_t>(c);
+      if (cellHeights_[2 * cell + 1] < lo.y() || cellHeights_[2 * cell] > hi.y()) continue;
+      for (uint32_t k = cellStart_[cell]; k < cellStart_[cell + 1]; ++k) {
+        const Triangle& t = triangles_[cellTriangles_[k]];
+        if (t.owner == index && t.hi[0] >= lo.x() && t.lo[0] <= hi.x() && t.hi[1] >= lo.y() && t.lo[1] <= hi.y() &&
+            t.hi[2] >= lo.z() && t.lo[2] <= hi.z())
+          return true;
+      }
+    }
+  return false;
 }
 
 }  // namespace tx::physics_detail

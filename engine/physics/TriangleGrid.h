@@ -42,6 +42,10 @@ class TriangleGrid {
   // Every hit on the segment from..to nearer than ray.reach, nearest cells first; cells beyond the
   // nearest hit so far are not walked.
   void raycast(const btVector3& from, const btVector3& to, Ray& ray) const;
+  // Whether the object is in the grid (its user index 2 says so, set by add and remove).
+  static bool inGrid(const btCollisionObject& o) { return o.getUserIndex2() == kInGrid; }
+  // Whether any triangle of the owner has bounds meeting lo..hi.
+  bool anyTriangleNear(const ObjTag& owner, const btVector3& lo, const btVector3& hi) const;
 
  private:
   struct Triangle {
@@ -58,6 +62,7 @@ class TriangleGrid {
     float lo[3], hi[3];
   };
 
+  static constexpr int kInGrid = 0x67726964;
   void rebuild() const;
   void collect(const btCollisionObject& o, uint32_t owner) const;
   void file() const;

@@ -236,3 +236,36 @@ TEST_F(PhysicsTest, StaticBoxRaysFollowTheBoxAcrossTheGround) {
 }
 
 }  // namespace
+
+namespace {
+
+using txtest::Probe;
+
+// Pairs with a grid mesh are passed by while the mesh's triangles are clear of the other box, and
+// leave no contact behind. On an L-shaped floor the corner without floor is still inside the mesh's
+// box (the pair stays in the broadphase): a crate sliding off the floor into it falls, and a
+// trigger carried into it gets its exit.
+TEST_F(PhysicsTest, PairsClearOfAMeshLeaveNoContactBehind) {
+  SceneObject* floor = make("Floor", {0, 0, 0});
+  floor->addComponent<MeshCollider>()->setMesh(
+      {{-10, 0, -10}, {-10, 0, 0}, {10, 0, 0}, {10, 0, -10}, {-10, 0, 10}, {0, 0, 10}, {0, 0, 0}},
+      {0, 1, 2, 0, 2, 3, 1, 4, 5, 1, 5, 6});
+  tx::RigidBody* crate = dynamicBox("Crate", {5, 0.5f, -0.7f});
+  step(30);
+  ASSERT_NEAR(crate->transform().position().y, 0.5f, 0.05f);
+  crate->setVelocity({0, 0, 5});
+  step(100);  // two seconds: off the edge at z = 0 and down
+  EXPECT_LT(crate->transform().position().y, -2.0f);
+
+  SceneObject* rider = make("Rider", {5, 0.2f, -5});
+  rider->addComponent<RigidBody>()->setIsKinematic(true);
+  rider->addComponent<BoxCollider>()->setIsTrigger(true);
+  auto* probe = rider->addComponent<Probe>();
+  step(2);
+  EXPECT_EQ(probe->triggerEnters, 1);
+  rider->transform().setPosition({5, 0.2f, 5});
+  step(2);
+  EXPECT_EQ(probe->triggerExits, 1);
+}
+
+}  // namespace
