@@ -213,6 +213,7 @@ void Transform::setParent(Transform* newParent, bool worldPositionStays) {
   Vec3 ws = lossyScale();
   auto self = detach();
   parent_ = newParent;
+  ++parentChanges_;
   moved();
   if (newParent)
     newParent->children_.push_back(std::move(self));

@@ -81,6 +81,9 @@ class Transform {
   // Moves this object under newParent (nullptr: a root of its scene). worldPositionStays keeps the world pose.
   // Refused (and logged) when it would make a cycle or when no scene owns this object.
   void setParent(Transform* newParent, bool worldPositionStays = true);
+  // Counts every setParent that moved a transform under another parent, over all scenes: who caches
+  // parents (the physics world) looks again only when it changed.
+  static uint64_t parentChanges() { return parentChanges_; }
   int childCount() const { return static_cast<int>(children_.size()); }
   Transform* child(int index) const;
   // "A/B/C" below this transform; nullptr when any step is missing.
@@ -126,6 +129,7 @@ class Transform {
   }
   void markStale(uint64_t version);
   static uint64_t nextPoseVersion();
+  static inline uint64_t parentChanges_ = 0;
 
   SceneObject* owner_;
   Transform* parent_ = nullptr;

@@ -383,8 +383,11 @@ void BodySync::refreshLayers() {
 
 void BodySync::syncPoses() {
   // A collider moved under another parent may belong to another body now.
-  for (auto& c : colliders)
-    if (c->comp->transform().parent() != c->parent) topologyDirty_ = true;
+  if (Transform::parentChanges() != seenParentChanges_) {
+    seenParentChanges_ = Transform::parentChanges();
+    for (auto& c : colliders)
+      if (c->comp->transform().parent() != c->parent) topologyDirty_ = true;
+  }
   if (topologyDirty_) sync();
   for (auto& bp : bodies) {
     BodyRec& b = *bp;

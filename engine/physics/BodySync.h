@@ -69,6 +69,7 @@ class BodySync {
   btDiscreteDynamicsWorld& world_;
   StaticTree& statics_;
   bool topologyDirty_ = false;
+  uint64_t seenParentChanges_ = ~uint64_t{0};  // Transform::parentChanges() when parents were last compared
   bool anyDirty_ = false;
   std::vector<btCollisionObject*> movers_;
   bool moversDirty_ = true;

@@ -45,6 +45,8 @@ bool shadowInBand(const float (&x)[3], const float (&z)[3], float loZ, float hiZ
   return loX <= hiX;
 }
 
+uint64_t ownerBit(uint32_t owner) { return uint64_t{1} << std::min<uint32_t>(owner, 63); }
+
 }  // namespace
 
 bool TriangleGrid::holds(const btCollisionObject& o) {
@@ -183,11 +185,14 @@ bool TriangleGrid::fileAt(float cell, size_t budget) const {
   for (uint32_t i = 0; i < triangles_.size(); ++i)
     eachCell(triangles_[i], [&](size_t k) { cellTriangles_[count[k]++] = i; });
   cellHeights_.assign(2 * cells, 0.0f);
+  cellOwners_.assign(cells, 0);
   for (size_t k = 0; k < cells; ++k) {
     float lo = std::numeric_limits<float>::max(), hi = std::numeric_limits<float>::lowest();
     for (uint32_t i = cellStart_[k]; i < cellStart_[k + 1]; ++i) {
-      lo = std::min(lo, triangles_[cellTriangles_[i]].lo[1]);
-      hi = std::max(hi, triangles_[cellTriangles_[i]].hi[1]);
+      const Triangle& t = triangles_[cellTriangles_[i]];
+      lo = std::min(lo, t.lo[1]);
+      hi = std::max(hi, t.hi[1]);
+      cellOwners_[k] |= ownerBit(t.owner);
     }
     cellHeights_[2 * k] = lo;
     cellHeights_[2 * k + 1] = hi;
@@ -301,6 +306,7 @@ bool TriangleGrid::anyTriangleNear(const ObjTag& owner, const btVector3& lo, con
   const auto it = std::find(owners_.begin(), owners_.end(), &owner);
   if (it == owners_.end()) return false;
   const auto index = static_cast<uint32_t>(it - owners_.begin());
+  const uint64_t bit = ownerBit(index);
   if (hi.x() < min_[0] || lo.x() > max_[0] || hi.z() < min_[2] || lo.z() > max_[2] || hi.y() < min_[1] ||
       lo.y() > max_[1])
     return false;
@@ -312,7 +318,8 @@ bool TriangleGrid::anyTriangleNear(const ObjTag& owner, const btVector3& lo, con
   for (int r = r0; r <= r1; ++r)
     for (int c = c0; c <= c1; ++c) {
       const size_t cell = static_cast<size_t>(r) * static_cast<size_t>(columns_) + static_cast<size_t>(c);
-      if (cellHeights_[2 * cell + 1] < lo.y() || cellHeights_[2 * cell] > hi.y()) continue;
+      if (!(cellOwners_[cell] & bit) || cellHeights_[2 * cell + 1] < lo.y() || cellHeights_[2 * cell] > hi.y())
+        continue;
       for (uint32_t k = cellStart_[cell]; k < cellStart_[cell + 1]; ++k) {
         const Triangle& t = triangles_[cellTriangles_[k]];
         if (t.owner == index && t.hi[0] >= lo.x() && t.lo[0] <= hi.x() && t.hi[1] >= lo.y() && t.lo[1] <= hi.y() &&

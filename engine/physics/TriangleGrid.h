@@ -77,6 +77,7 @@ class TriangleGrid {
   mutable std::vector<uint32_t> cellStart_;  // cell k holds cellTriangles_[cellStart_[k] .. cellStart_[k + 1])
   mutable std::vector<uint32_t> cellTriangles_;
   mutable std::vector<float> cellHeights_;  // the lowest and highest point of each cell's triangles
+  mutable std::vector<uint64_t> cellOwners_;  // which owners have triangles in each cell (owner i: bit min(i, 63))
   mutable float min_[3]{}, max_[3]{};  // the triangles' bounds
   mutable float cell_ = 1, inverseCell_ = 1;
   mutable int columns_ = 0, rows_ = 0;
