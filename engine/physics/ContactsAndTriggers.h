@@ -18,13 +18,13 @@ struct PairFilter : btOverlapFilterCallback {
   bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
 };
 
-// Re-checks the filter every step, so layer changes take effect on pairs already found.
 class TriangleGrid;
 
-// Also passes by a pair of a moving object and a static mesh of the triangle grid when no triangle
-// of the mesh lies near the object's box: Bullet would walk the mesh's tree to find nothing (a car
-// on the road is over the ground mesh and beside the wall meshes all race long). The pair's contact
-// points, which Bullet would drop as too far, are cleared instead.
+// Re-checks the filter every step, so layer changes take effect on pairs already found. Also passes
+// by a pair of a moving object and a static mesh of the triangle grid when no triangle of the mesh
+// lies near the object's box: Bullet would walk the mesh's tree to find nothing (a car on the road
+// is over the ground mesh and beside the wall meshes all race long). The pair's contact points,
+// which Bullet would drop as too far, are cleared instead.
 struct FilteredDispatcher : btCollisionDispatcher {
   FilteredDispatcher(btCollisionConfiguration* config, const TriangleGrid& grid);
   bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override;

@@ -7,7 +7,9 @@
 //   PairAlgorithms       the narrow phase each pair of shapes gets (TriggerOverlap: trigger
 //                        pairs, overlap only)
 //   StaticTree           the static colliders on their own, for queries that skip bodies
-//   SweptWorld           Bullet's world, with fast compound bodies stopped where a sweep hits
+//                        (TriangleGrid: the static meshes' triangles, for rays and near tests)
+//   SweptWorld           Bullet's world, with fast compound bodies stopped where a sweep hits,
+//                        refreshing the boxes of the moving objects only
 #include "engine/physics/PhysicsWorld.h"
 
 #include <algorithm>

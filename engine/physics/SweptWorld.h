@@ -1,7 +1,8 @@
 #pragma once
-// Internal to engine/physics: Bullet's dynamics world with continuous collision for compound bodies.
-// Bullet clamps a fast body's motion by sweeping a sphere along it, but only for convex shapes; every
-// body here is a compound, so this world does the same sweep for them.
+// Internal to engine/physics: Bullet's dynamics world with continuous collision for compound bodies
+// (Bullet clamps a fast body's motion by sweeping a sphere along it, but only for convex shapes;
+// every body here is a compound, so this world does the same sweep for them), and with the boxes of
+// the moving objects alone refreshed each step.
 #include <functional>
 #include <vector>
 

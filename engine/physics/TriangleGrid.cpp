@@ -45,6 +45,12 @@ bool shadowInBand(const float (&x)[3], const float (&z)[3], float loZ, float hiZ
   return loX <= hiX;
 }
 
+// The cell along one axis holding v, for cells from `origin` at `inverse` cells a metre; points
+// outside fall in the edge cells.
+int cellAt(float v, float origin, float inverse, int cells) {
+  return std::clamp(static_cast<int>(std::floor((v - origin) * inverse)), 0, cells - 1);
+}
+
 uint64_t ownerBit(uint32_t owner) { return uint64_t{1} << std::min<uint32_t>(owner, 63); }
 
 }  // namespace
@@ -120,6 +126,8 @@ void TriangleGrid::rebuild() const {
 void TriangleGrid::file() const {
   cellStart_.assign(1, 0);
   cellTriangles_.clear();
+  cellHeights_.clear();
+  cellOwners_.clear();
   columns_ = rows_ = 0;
   if (triangles_.empty()) return;
 
@@ -158,15 +166,14 @@ bool TriangleGrid::fileAt(float cell, size_t budget) const {
   std::vector<uint32_t> count(cells + 1, 0);
   auto eachCell = [&](const Triangle& t, auto&& visit) {
     const float x[3] = {t.a[0], t.b[0], t.c[0]}, z[3] = {t.a[2], t.b[2], t.c[2]};
-    auto index = [&](float v, float lo, int n) {
-      return std::clamp(static_cast<int>(std::floor((v - lo) * inverse)), 0, n - 1);
-    };
-    const int z0 = index(t.lo[2] - kFileSlack, min_[2], rows), z1 = index(t.hi[2] + kFileSlack, min_[2], rows);
+    const int z0 = cellAt(t.lo[2] - kFileSlack, min_[2], inverse, rows);
+    const int z1 = cellAt(t.hi[2] + kFileSlack, min_[2], inverse, rows);
     for (int r = z0; r <= z1; ++r) {
       const float loZ = min_[2] + static_cast<float>(r) * cell - kFileSlack;
       float loX, hiX;
       if (!shadowInBand(x, z, loZ, loZ + cell + 2 * kFileSlack, loX, hiX)) continue;
-      const int x0 = index(loX - kFileSlack, min_[0], columns), x1 = index(hiX + kFileSlack, min_[0], columns);
+      const int x0 = cellAt(loX - kFileSlack, min_[0], inverse, columns);
+      const int x1 = cellAt(hiX + kFileSlack, min_[0], inverse, columns);
       for (int c = x0; c <= x1; ++c)
         visit(static_cast<size_t>(r) * static_cast<size_t>(columns) + static_cast<size_t>(c));
     }
@@ -259,11 +266,8 @@ void TriangleGrid::raycast(const btVector3& fromBt, const btVector3& toBt, Ray& 
   seen.assign(owners_.size(), -1);
 
   // Cells in the order the segment crosses them (x and z only: up and down stay in a cell).
-  auto start = [&](int axis, int n) {
-    return std::clamp(static_cast<int>(std::floor((from[axis] + d[axis] * enter - min_[axis]) * inverseCell_)), 0,
-                      n - 1);
-  };
-  int c = start(0, columns_), r = start(2, rows_);
+  int c = cellAt(from[0] + d[0] * enter, min_[0], inverseCell_, columns_);
+  int r = cellAt(from[2] + d[2] * enter, min_[2], inverseCell_, rows_);
   constexpr float kNever = std::numeric_limits<float>::infinity();
   auto firstBorder = [&](int axis, int index) {
     if (d[axis] == 0) return kNever;
@@ -303,6 +307,7 @@ void TriangleGrid::raycast(const btVector3& fromBt, const btVector3& toBt, Ray& 
 
 bool TriangleGrid::anyTriangleNear(const ObjTag& owner, const btVector3& lo, const btVector3& hi) const {
   if (dirty_) rebuild();
+  if (triangles_.empty()) return false;
   const auto it = std::find(owners_.begin(), owners_.end(), &owner);
   if (it == owners_.end()) return false;
   const auto index = static_cast<uint32_t>(it - owners_.begin());
@@ -310,11 +315,8 @@ bool TriangleGrid::anyTriangleNear(const ObjTag& owner, const btVector3& lo, con
   if (hi.x() < min_[0] || lo.x() > max_[0] || hi.z() < min_[2] || lo.z() > max_[2] || hi.y() < min_[1] ||
       lo.y() > max_[1])
     return false;
-  auto cellOf = [&](float v, float origin, int n) {
-    return std::clamp(static_cast<int>(std::floor((v - origin) * inverseCell_)), 0, n - 1);
-  };
-  const int c0 = cellOf(lo.x(), min_[0], columns_), c1 = cellOf(hi.x(), min_[0], columns_);
-  const int r0 = cellOf(lo.z(), min_[2], rows_), r1 = cellOf(hi.z(), min_[2], rows_);
+  const int c0 = cellAt(lo.x(), min_[0], inverseCell_, columns_), c1 = cellAt(hi.x(), min_[0], inverseCell_, columns_);
+  const int r0 = cellAt(lo.z(), min_[2], inverseCell_, rows_), r1 = cellAt(hi.z(), min_[2], inverseCell_, rows_);
   for (int r = r0; r <= r1; ++r)
     for (int c = c0; c <= c1; ++c) {
       const size_t cell = static_cast<size_t>(r) * static_cast<size_t>(columns_) + static_cast<size_t>(c);

@@ -10,8 +10,8 @@
 // larger when the cells or the references to triangles would take too much memory. A triangle is
 // filed in every cell its (x, z) shadow overlaps. A cell whose triangles all lie above or below the
 // ray's piece in it is passed by; in a cell, a triangle whose bounds miss the bounds of the ray's
-// piece is not tested (a feeler above the road passes the road's
-// and the ground's triangles by). Hits follow Bullet's own ray-triangle test (the plane crossing,
+// piece is not tested (a feeler above the road passes the road's and the ground's triangles by).
+// Hits follow Bullet's own ray-triangle test (the plane crossing,
 // then the point inside every edge within a relative tolerance), so a ray finds here what it found
 // in the mesh trees.
 #include <cstdint>
@@ -80,8 +80,7 @@ class TriangleGrid {
   mutable std::vector<uint64_t> cellOwners_;  // which owners have triangles in each cell (owner i: bit min(i, 63))
   mutable float min_[3]{}, max_[3]{};  // the triangles' bounds
   mutable float cell_ = 1, inverseCell_ = 1;
-  mutable int columns_ = 0, rows_ = 0;
-  mutable const float* lastFrom_ = nullptr;  // cells along x and along z
+  mutable int columns_ = 0, rows_ = 0;  // cells along x and along z
 };
 
 }  // namespace tx::physics_detail

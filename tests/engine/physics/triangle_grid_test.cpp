@@ -178,6 +178,25 @@ TEST(TriangleGrid, LooksPastUnseenOwnersAndForgetsRemovedMeshes) {
   EXPECT_EQ(afterRemoval.owner, &floor.tag);
 }
 
+// A mesh of zero-area triangles only leaves the grid empty: rays miss and nothing is near, also
+// after a grid with triangles was emptied of them.
+TEST(TriangleGrid, AGridOfNoAreaAnswersNothing) {
+  MeshObject flat, sliver;
+  flat.quad({-5, 0, -5}, {-5, 0, 5}, {5, 0, 5}, {5, 0, -5});
+  sliver.quad({0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {3, 0, 0});  // all four corners on one line
+  flat.finish(btTransform::getIdentity(), btVector3(1, 1, 1));
+  sliver.finish(btTransform::getIdentity(), btVector3(1, 1, 1));
+  TriangleGrid grid;
+  grid.add(flat.object);
+  EXPECT_TRUE(grid.anyTriangleNear(flat.tag, {-1, -1, -1}, {1, 1, 1}));
+  grid.remove(flat.object);
+  grid.add(sliver.object);
+  ClosestGridRay ray;
+  grid.raycast({1, 5, 0}, {1, -5, 0}, ray);
+  EXPECT_FALSE(ray.found);
+  EXPECT_FALSE(grid.anyTriangleNear(sliver.tag, {-1, -1, -1}, {4, 1, 1}));
+}
+
 // Through the world: a static mesh collider is found where it is, after it moved and after it was
 // switched off and on; a ray that starts on its surface does not see it.
 TEST_F(PhysicsTest, StaticMeshRaysFollowTheMeshWhenItMovesOrLeaves) {
