@@ -19,19 +19,11 @@
 #include "game/common/GameLayers.h"
 #include "game/vehicles/Zelk_AICarController.h"
 #include "game/vehicles/Zelk_CarControllerV3.h"
+#include "tests/support/FreshEngine.h"
 
 static void BM_EightCarsOnePhysicsStep(benchmark::State& state) {
   int quiet = tx::Log::addSink([](const tx::LogEntry&) {});
-  tx::Engine::reset();
-  tx::Layers::reset();
-  game_layers::registerAll();
-  PoolManager::Reset();
-  tx::ResourceStore& store = tx::ResourceStore::get();
-  store.reset();
-  tx::registerAudioLoaders(store);
-  registerEffectTemplates();
-  registerCarTemplates();
-  registerOpponentTemplates();
+  freshEngineWithCars();
   tx::PhysicsSystem physics;
   tx::engine().addSubsystem(&physics);
   tx::engine().registerScene("Boot", [](tx::Scene&) {});
@@ -52,7 +44,7 @@ static void BM_EightCarsOnePhysicsStep(benchmark::State& state) {
                              "AI_Mamba",  "AI_Phantom", "AI_Kraken"};
   for (int i = 0; i < 8; ++i) {
     std::string name = i == 7 ? playerCarTemplateName("Sabre") : opponentTemplateName(opponents[i]);
-    auto tmpl = store.load<tx::ObjectTemplate>(name);
+    auto tmpl = tx::ResourceStore::get().load<tx::ObjectTemplate>(name);
     tx::Vec3 slot{(i % 2) * 6.0f - 3.0f, 0.02f, -4000.0f - 8.0f * static_cast<float>(i / 2)};
     tx::SceneObject* car = tx::engine().instantiate(*tmpl->root(), slot, tx::Quat::identity());
     if (auto* ai = car->getComponent<Zelk_AICarController>()) ai->setEnabled(false);

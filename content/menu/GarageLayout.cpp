@@ -74,16 +74,7 @@ const tx::Color kSpeedBar{0.98f, 0.45f, 0.2f, 1}, kBrakeBar{0.93f, 0.26f, 0.3f, 
 // --- top bar ----------------------------------------------------------------------------------------
 
 void buildTopBar(tx::SceneObject& ui, CarsView& view) {
-  tx::SceneObject* top = widgets::dock(ui, "TopBar", {0, 1}, {1, 1}, {0.5f, 1}, {0, 56}, {});
-  auto* strip = top->addComponent<tx::Image>();
-  strip->setColor({0.03f, 0.04f, 0.07f, 0.55f});
-  view.btnBack =
-      widgets::iconButton(*top, "btnBack", "buttons/grey", "icons/arrow_left", {64, 44}, {42, 0}, {0, 0.5f});
-  view.txtPlayerCoins =
-      topBarCounter(*top, "Coins", "coin", -180, "txtPlayerCoins", view.btnGetCoins, "btnGetCoins");
-  view.txtPlayerTickets =
-      topBarCounter(*top, "Diamonds", "diamond", 0, "txtPlayerTickets", view.btnGetDiamond, "btnGetDiamond");
-  view.txtPlayerNos = topBarCounter(*top, "Nos", "nitro", 180, "txtPlayerNos", view.btnGetNos, "btnGetNos");
+  tx::SceneObject* top = topBar(ui, view);
   view.btnSet =
       widgets::iconButton(*top, "btnSet", "buttons/grey", "icons/settings", {52, 44}, {-36, 0}, {1, 0.5f});
   view.imgSetGL = highlight(view.btnSet->object(), "imgSetGL", {52, 44});

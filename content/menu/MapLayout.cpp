@@ -89,15 +89,7 @@ Career readCareer() {
 // --- top bar, bottom buttons ---------------------------------------------------------------------------
 
 void buildTopBar(tx::SceneObject& ui, MapView& view) {
-  tx::SceneObject* top = widgets::dock(ui, "TopBar", {0, 1}, {1, 1}, {0.5f, 1}, {0, 56}, {});
-  top->addComponent<tx::Image>()->setColor({0.03f, 0.04f, 0.07f, 0.55f});
-  view.btnBack =
-      widgets::iconButton(*top, "btnBack", "buttons/grey", "icons/arrow_left", {64, 44}, {42, 0}, {0, 0.5f});
-  view.txtPlayerCoins =
-      topBarCounter(*top, "Coins", "coin", -180, "txtPlayerCoins", view.btnGetCoins, "btnGetCoins");
-  view.txtPlayerTickets =
-      topBarCounter(*top, "Diamonds", "diamond", 0, "txtPlayerTickets", view.btnGetDiamond, "btnGetDiamond");
-  view.txtPlayerNos = topBarCounter(*top, "Nos", "nitro", 180, "txtPlayerNos", view.btnGetNos, "btnGetNos");
+  tx::SceneObject* top = topBar(ui, view);
   view.btnLevel =
       widgets::iconButton(*top, "btnLevel", "buttons/grey", "garage/trophy", {52, 44}, {-36, 0}, {1, 0.5f});
   view.btnRank =

@@ -14,3 +14,10 @@ tx::Text* topBarCounter(tx::SceneObject& bar, const std::string& name, const std
   buy = widgets::iconButton(*g, buyName, "buttons/green", "garage/plus", {32, 32}, {58, 0});
   return t;
 }
+
+tx::SceneObject* topBarStrip(tx::SceneObject& ui, tx::Ref<tx::Button>& back) {
+  tx::SceneObject* top = widgets::dock(ui, "TopBar", {0, 1}, {1, 1}, {0.5f, 1}, {0, 56}, {});
+  top->addComponent<tx::Image>()->setColor({0.03f, 0.04f, 0.07f, 0.55f});
+  back = widgets::iconButton(*top, "btnBack", "buttons/grey", "icons/arrow_left", {64, 44}, {42, 0}, {0, 0.5f});
+  return top;
+}

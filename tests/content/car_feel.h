@@ -24,6 +24,7 @@
 #include "game/vehicles/VehicleTuning.h"
 #include "game/vehicles/Zelk_AICarController.h"
 #include "game/vehicles/Zelk_CarControllerV3.h"
+#include "tests/support/FreshEngine.h"
 
 namespace carfeel {
 
@@ -80,16 +81,7 @@ inline std::vector<FeelCase> tableCases() {
 
 // A fresh engine with the car templates and one flat road of 12 km by 12 km.
 inline void bootFlatRoad(tx::PhysicsSystem& physics) {
-  tx::Engine::reset();
-  tx::Layers::reset();
-  game_layers::registerAll();
-  PoolManager::Reset();
-  tx::ResourceStore& store = tx::ResourceStore::get();
-  store.reset();
-  tx::registerAudioLoaders(store);
-  registerEffectTemplates();
-  registerCarTemplates();
-  registerOpponentTemplates();
+  freshEngineWithCars();
   tx::engine().addSubsystem(&physics);
   tx::engine().registerScene("Boot", [](tx::Scene&) {});
   tx::engine().registerScene("Flat", [](tx::Scene& s) {

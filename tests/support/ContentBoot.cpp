@@ -15,16 +15,12 @@
 #include "game/common/GameLayers.h"
 #include "game/data/TextLuangerManager.h"
 #include "game/shell/PoolManager.h"
+#include "tests/support/FreshEngine.h"
 
 ContentBoot::ContentBoot(uint64_t seed, tx::Vec2 screen) {
-  tx::Engine::reset();
-  tx::Layers::reset();
-  game_layers::registerAll();
-  PoolManager::Reset();
+  freshGameEngine();
   tx::ResourceStore& store = tx::ResourceStore::get();
-  store.reset();
   store.setRoot(TARVIX_ASSETS_DIR);
-  tx::registerAudioLoaders(store);
   tx::registerSpriteLoaders(store);
   tx::AudioSystem::get().useSilent();
   tx::PrefStore::openInMemory();

@@ -43,20 +43,15 @@
 #include "game/vehicles/PlayShare.h"
 #include "game/vehicles/Zelk_AICarController.h"
 #include "game/vehicles/Zelk_CarControllerV3.h"
+#include "tests/support/FreshEngine.h"
 
 namespace racetest {
 
 class RaceTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    tx::Engine::reset();
-    tx::Layers::reset();
-    game_layers::registerAll();
-    PoolManager::Reset();
-    tx::ResourceStore& store = tx::ResourceStore::get();
-    store.reset();
-    store.setRoot(TARVIX_ASSETS_DIR);
-    tx::registerAudioLoaders(store);
+    freshGameEngine();
+    tx::ResourceStore::get().setRoot(TARVIX_ASSETS_DIR);
     tx::AudioSystem::get().useSilent();
     tx::PrefStore::openInMemory();
     tx::Random::seed(20240612);

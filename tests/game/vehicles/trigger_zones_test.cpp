@@ -120,9 +120,12 @@ TEST_F(TriggerZones, CloseCallVolumeMeetsOnlyCarsAndWalls) {
     int layer;
     bool meets;
   } cases[] = {{game_layers::car(), true},   {game_layers::scene(), true}, {game_layers::road(), false},
-               {game_layers::wheel(), false}, {0, false},                   {tx::kIgnoreRaycastLayer, false},
-               {volume, false}};
+               {game_layers::wheel(), false}, {game_layers::ground(), false}, {0, false},
+               {tx::kIgnoreRaycastLayer, false}, {volume, false}};
   for (const auto& c : cases) EXPECT_EQ(tx::Layers::collides(volume, c.layer), c.meets) << "layer " << c.layer;
+  // The ground stays solid for the cars and their wheels.
+  EXPECT_TRUE(tx::Layers::collides(game_layers::car(), game_layers::ground()));
+  EXPECT_TRUE(tx::Layers::collides(game_layers::wheel(), game_layers::ground()));
 
   // A wall piece on the road's layer is not seen, though it is tagged "Wall".
   tx::SceneObject* piece = box("Kerb", {-1.7f, 1, 0}, {0.5f, 2, 20});

@@ -24,6 +24,7 @@
 #include "game/vehicles/Zelk_AICarController.h"
 #include "game/vehicles/Zelk_CarControllerV3.h"
 #include "game/vehicles/Zelk_WheelCollider.h"
+#include "tests/support/FreshEngine.h"
 
 namespace vtest {
 
@@ -32,16 +33,7 @@ namespace vtest {
 class VehicleTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    tx::Engine::reset();
-    tx::Layers::reset();
-    game_layers::registerAll();
-    PoolManager::Reset();
-    tx::ResourceStore& store = tx::ResourceStore::get();
-    store.reset();
-    tx::registerAudioLoaders(store);
-    registerEffectTemplates();
-    registerCarTemplates();
-    registerOpponentTemplates();
+    freshEngineWithCars();
     tx::engine().addSubsystem(&physics_);
     tx::engine().registerScene("Boot", [](tx::Scene&) {});
     tx::engine().registerScene("Track", [](tx::Scene& s) { buildFlatTrack(s); });
