@@ -140,11 +140,6 @@ bool setRaceClock(double seconds, std::string& error) {
   gc->minute = all / 60;
   gc->second = all % 60;
   gc->millisecond = static_cast<float>(seconds - whole);
-  if (GameInfoView* info = GameInfoView::Instance.get()) {
-    if (info->txtMinute) info->txtMinute->setText(tx::text::number(gc->minute, gc->mm) + gc->m);
-    if (info->txtSecond) info->txtSecond->setText(tx::text::number(gc->second, gc->mm) + gc->m);
-    if (info->txtMilliSecond)
-      info->txtMilliSecond->setText(tx::text::number(gc->millisecond * 100.0f, gc->mm));
-  }
+  gc->ShowClock();
   return true;
 }

@@ -62,11 +62,21 @@ void GameControll::RefreshFastLabels(float delta) {
   txtUpdateTimer = 0;
   GameInfoView* info = GameInfoView::Instance.get();
   if (!info) return;
-  // Hundredths, never "100": just short of a whole second rounds up, and the second has not ticked yet.
-  const long hundredths = std::clamp(std::lround(millisecond * 100.0f), 0L, 99L);
-  setLabel(info->txtMilliSecond, tx::text::number(hundredths, mm));
+  setLabel(info->txtMilliSecond, HundredthsText());
   if (playerCarControll)
     setLabel(info->txtCurrentSpeed, tx::text::number(playerCarControll->CurrentSpeed * 1.5f, mmm));
+}
+
+std::string GameControll::HundredthsText() const {
+  return tx::text::number(std::clamp(std::lround(millisecond * 100.0f), 0L, 99L), mm);
+}
+
+void GameControll::ShowClock() {
+  GameInfoView* info = GameInfoView::Instance.get();
+  if (!info) return;
+  setLabel(info->txtMinute, tx::text::number(minute, mm) + m);
+  setLabel(info->txtSecond, tx::text::number(second, mm) + m);
+  setLabel(info->txtMilliSecond, HundredthsText());
 }
 
 void GameControll::CalculateAndUpdateTime() {

@@ -98,6 +98,8 @@ class GameControll : public RaceLinks {
   virtual void GameRacing();
   virtual void LateUpdate();
   virtual void CalculateAndUpdateTime();
+  // Writes the clock's three labels from minute, second and millisecond as they stand.
+  void ShowClock();
   void CheckDir();
 
   // --- ranking and laps ---
@@ -135,6 +137,8 @@ class GameControll : public RaceLinks {
   void SecondTicked();
   // The fraction and speed labels, refreshed every 0.1 s of clock.
   void RefreshFastLabels(float delta);
+  // The clock's hundredths, never "100" (just short of a whole second rounds up before it ticks).
+  std::string HundredthsText() const;
   // The player's driver component; null when the spawn failed.
   Zelk_AICarController* player() const;
   // The cars still racing that still exist, for the ranking calls.

@@ -39,6 +39,15 @@ TEST_F(RaceTest, TheHundredthsNeverReadAHundred) {
   gc.CalculateAndUpdateTime();
   EXPECT_EQ(gc.second, 0);
   EXPECT_EQ(text(info().txtMilliSecond), "99");
+
+  // Set from outside (the script's clock), all three labels follow at once, the same way.
+  gc.minute = 2;
+  gc.second = 9;
+  gc.millisecond = 0.998f;
+  gc.ShowClock();
+  EXPECT_EQ(text(info().txtMinute), "02:");
+  EXPECT_EQ(text(info().txtSecond), "09:");
+  EXPECT_EQ(text(info().txtMilliSecond), "99");
 }
 
 TEST_F(RaceTest, SpeedLabelShowsOneAndAHalfTimesTheSpeed) {
